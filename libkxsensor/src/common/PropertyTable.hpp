@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include <kavrix/KXTypes.h>
+
+namespace libkxsensor {
+
+// Every known property and data identifier with its name and value type, in id order.
+extern const std::map<int32_t, KXGlobalUnifiedPropertyItem> unifiedPropertyTable;
+
+}  // namespace libkxsensor
