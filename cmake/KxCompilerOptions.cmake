@@ -1,6 +1,7 @@
 # Warning and sanitizer flags shared by every target of the project.
 add_library(kx_warnings INTERFACE)
-target_compile_options(kx_warnings INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_options(kx_warnings INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wno-missing-field-initializers)  # designated initializers leave defaulted members out
 if(KX_WARNINGS_AS_ERRORS)
   target_compile_options(kx_warnings INTERFACE -Werror)
 endif()

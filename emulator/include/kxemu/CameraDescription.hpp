@@ -1,0 +1,91 @@
+#pragma once
+
+// What an emulated camera is: its USB devices and interfaces, its streams and controls. One
+// description drives every side of the emulation (the Windows device host, the umockdev test
+// bed for libusb, the protocol engine), so all sides show the same camera.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/DeviceNames.hpp"
+
+namespace kxemu {
+
+using winapi::UsbLocation;
+
+inline constexpr uint16_t kKavrixVendorId = 0x3A7E;
+
+enum class UvcRole { Depth, Ir, Color };
+
+// One native media type of a UVC stream; the frame rate is a fraction.
+struct MediaType {
+    uint32_t fourcc = 0;  // first character in the most significant byte
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fpsNumerator = 30;
+    uint32_t fpsDenominator = 1;
+};
+
+// A UVC function: its video-control interface is `mi`, its video-streaming interface `mi + 1`.
+struct UvcFunction {
+    uint8_t mi = 0;
+    UvcRole role = UvcRole::Depth;
+    bool carriesExtensionUnit = false;  // the vendor unit that carries the command protocol
+    std::vector<MediaType> mediaTypes;
+};
+
+// The vendor-specific interface (class 0xFF): control transfers and a bulk OUT endpoint.
+struct VendorFunction {
+    uint8_t mi = 0;
+    uint8_t bulkOutEndpoint = 0x01;
+};
+
+// The inertial unit: a HID interface with an interrupt IN endpoint, one report per transfer.
+struct HidFunction {
+    uint8_t mi = 0;
+    uint8_t interruptInEndpoint = 0x82;
+    uint16_t reportLength = 32;
+};
+
+struct UsbDeviceDescription {
+    uint16_t vid = kKavrixVendorId;
+    uint16_t pid = 0;
+    std::string serial;  // empty: the device has no serial string
+    uint16_t bcdUsb = 0x0300;
+    UsbLocation location;
+    std::vector<UvcFunction> uvc;
+    std::optional<VendorFunction> vendor;
+    std::optional<HidFunction> hid;
+
+    // Number of USB interfaces: two per UVC function, one each for vendor and HID.
+    size_t interfaceCount() const;
+};
+
+// A hub that belongs to the camera (the Quilo family's internal hub).
+struct HubDescription {
+    uint16_t vid = 0x05E3;
+    uint16_t pid = 0x0610;
+    uint16_t bcdUsb = 0x0300;
+    UsbLocation location;
+};
+
+struct CameraDescription {
+    std::string name;
+    std::vector<HubDescription> hubs;
+    std::vector<UsbDeviceDescription> devices;
+};
+
+// Ready descriptions, one per family, placed at `location` (for the Quilo family the location
+// of its internal hub, with the main part on port 1 and the colour part on port 2).
+CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial = "QL0001",
+                              uint16_t pid = 0x0636, uint16_t colorPid = 0x0536);
+CameraDescription quilo2Camera(const UsbLocation& location, const std::string& serial = "QII0001");
+CameraDescription tofCamera(const UsbLocation& location, const std::string& serial = "TOF0001",
+                            uint16_t pid = 0x0668, bool withVendorInterface = true);
+CameraDescription bellwickCamera(const UsbLocation& location, const std::string& serial = "BW0001",
+                                 bool withHid = false);
+CameraDescription bootCamera(const UsbLocation& location, uint16_t pid = 0x0501);
+
+}  // namespace kxemu

@@ -1,0 +1,62 @@
+#pragma once
+
+// The names Windows gives USB device nodes and interfaces, made from a device's place on the
+// bus, its ids, serial and interface numbers. One module serves every producer of such names
+// (the device tree and video sources of the stand-in, the strings the USB enumeration needs),
+// so the same camera carries the same uid and hub id on every side.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace winapi {
+
+// A device's place on the USB tree: bus number and port chain from the root hub down.
+// An empty chain is the root hub of the bus.
+struct UsbLocation {
+    uint8_t bus = 0;
+    std::vector<uint8_t> ports;
+
+    bool isRootHub() const { return ports.empty(); }
+    UsbLocation parent() const;  // the root hub's parent is itself
+    std::string text() const;    // "usb1" for a root hub, "1-2.3" otherwise, as sysfs names them
+    bool operator==(const UsbLocation&) const = default;
+};
+
+// FNV-1a over the bytes, as 8 lower-case hexadecimal digits.
+std::string nameHash(std::string_view text);
+
+// A serial serves as instance part when it is printable ASCII without '#', '&' and '\'.
+bool isUsableSerial(std::string_view serial);
+
+// Instance part of a device node: the serial when usable, else "5&<H(parent location)>&0&<port>";
+// a root hub's is "4&<H(bus)>&0&0".
+std::string deviceInstancePart(const UsbLocation& location, std::string_view serial);
+
+// \\?\usb#vid_xxxx&pid_xxxx#<instance>#{class}; hubs carry the hub interface class.
+std::string devicePath(uint16_t vid, uint16_t pid, std::string_view instance, bool isHub = false);
+
+// USB\VID_XXXX&PID_XXXX\<instance>
+std::string deviceInstanceId(uint16_t vid, uint16_t pid, std::string_view instance);
+
+// Unique id of a composite device, shared by all its interfaces.
+std::string compositeUid(uint16_t vid, uint16_t pid, std::string_view instance);
+
+// Instance part of the child node that serves interface mi: "6&<uid>&0&<mi as 4 digits>".
+std::string interfaceInstancePart(std::string_view uid, uint8_t mi);
+
+enum class InterfacePathKind { UsbDevice, VideoCapture };
+
+// \\?\usb#vid_xxxx&pid_xxxx&mi_nn#6&<uid>&0&nnnn#{class}; video-capture paths, the symbolic
+// links of capture sources, end in the camera class and "\global". Always lower case.
+std::string interfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid, InterfacePathKind kind);
+
+// USB\VID_XXXX&PID_XXXX&MI_NN\6&<UID>&0&NNNN, the instance id of a composite device's child node.
+std::string interfaceInstanceId(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid);
+
+inline constexpr std::string_view kUsbDeviceInterfaceClass = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+inline constexpr std::string_view kUsbHubInterfaceClass = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
+inline constexpr std::string_view kVideoCaptureInterfaceClass = "{e5323777-f976-4f5b-9b55-b94699c46e44}";
+
+}  // namespace winapi
