@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = std::min(size - 2, size_t{width} * height * 2);
     const size_t total = size_t{width} * height * 2;
 
-    std::vector<uint8_t> swapped((n + 1) / 2 * 2 + 1);
+    std::vector<uint8_t> swapped((n + 1) / 2 * 2);
     libkxsensor::rle::swapBytePairs(stream, n, swapped.data());
     std::vector<uint8_t> rows(total);
     libkxsensor::rle::decodeRuns(swapped.data(), n, rows.data(), total);
