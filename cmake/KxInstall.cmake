@@ -1,7 +1,9 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS KavrixSDK EXPORT KavrixSDKTargets
+# libkxwinapi.so stands where the Windows system libraries would: it ships beside the SDK.
+set_target_properties(KavrixSDK kxwinapi PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS KavrixSDK kxwinapi EXPORT KavrixSDKTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/kavrix DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
