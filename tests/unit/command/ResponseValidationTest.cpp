@@ -1,4 +1,4 @@
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +60,7 @@ TEST_P(ResponseValidation, StatusTextSizeAndDataPosition) {
     const ValidationCase& c = GetParam();
     // The answer sits in a protocol-sized buffer; bytes after the received ones are stale.
     std::vector<uint8_t> buffer(1024, 0xAB);
-    std::memcpy(buffer.data(), c.bytes.data(), c.bytes.size());
+    std::copy(c.bytes.begin(), c.bytes.end(), buffer.begin());
     uint16_t dataSize = 0xDEAD;
     const uint8_t* data = nullptr;
     const HpStatus status = validateResponse(buffer.data(), static_cast<uint32_t>(c.bytes.size()), kOpcode, kId,

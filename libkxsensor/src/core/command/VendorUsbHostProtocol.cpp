@@ -111,8 +111,7 @@ HpStatus VendorUsbHostProtocol::sendReceiveXu(uint16_t requestLength, const uint
     const uint8_t getSelector = getSelectorFor(opcode);
     std::memset(requestBuf_ + requestLength, 0, control.size - requestLength);
 
-    HpStatus status;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const auto attempt = [&]() -> HpStatus {
         uint32_t received = 0;
         bool transferred = false;
         try {
@@ -121,24 +120,28 @@ HpStatus VendorUsbHostProtocol::sendReceiveXu(uint16_t requestLength, const uint
         } catch (...) {
             transferred = false;
         }
-        bool failed = true;
         if (!transferred) {
-            status = hostFailure(HP_STATUS_TRANSFER_FAILED, "Execute kx vendor xu request failed!");
-        } else if (received > wire::kBufferSize) {
-            status = dataSizeError();
-            failed = false;
-        } else {
-            status = validateResponse(responseBuf_, received, opcode, requestId, dataSize, data);
-            failed = shouldRetry(status);
-            if (status.ok() && data != nullptr && *data != nullptr &&
-                static_cast<uint32_t>(*data - responseBuf_) + dataSize > received) {
-                status = dataSizeError();
-            }
+            return hostFailure(HP_STATUS_TRANSFER_FAILED, "Execute kx vendor xu request failed!");
         }
-        if (!failed) {
+        if (received > wire::kBufferSize) {
+            return dataSizeError();
+        }
+        HpStatus answer = validateResponse(responseBuf_, received, opcode, requestId, dataSize, data);
+        // The data must have arrived with the control.
+        if (answer.ok() && data != nullptr && *data != nullptr &&
+            static_cast<uint32_t>(*data - responseBuf_) + dataSize > received) {
+            return dataSizeError();
+        }
+        return answer;
+    };
+
+    HpStatus status;
+    for (int round = 1; round <= kAttempts; ++round) {
+        status = attempt();
+        if (status.statusCode != HP_STATUS_TRANSFER_FAILED && !shouldRetry(status)) {
             return status;
         }
-        if (attempt < kAttempts) {
+        if (round < kAttempts) {
             status.msg += " Will be retry!";
             checkStatus(status, false);
         }
