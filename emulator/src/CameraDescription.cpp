@@ -37,6 +37,7 @@ CameraDescription quiloCamera(const UsbLocation& location, const std::string& se
     color.uvc = {UvcFunction{.mi = 0, .role = UvcRole::Color}};
 
     camera.devices = {main, color};
+    camera.command = defaultCommandState(camera.name, serial);
     return camera;
 }
 
@@ -48,7 +49,8 @@ CameraDescription quilo2Camera(const UsbLocation& location, const std::string& s
     device.uvc = {UvcFunction{.mi = 0, .role = UvcRole::Depth, .carriesExtensionUnit = true},
                   UvcFunction{.mi = 2, .role = UvcRole::Ir}, UvcFunction{.mi = 4, .role = UvcRole::Color}};
     device.vendor = VendorFunction{.mi = 6};
-    return CameraDescription{.name = "Quilo2", .hubs = {}, .devices = {device}};
+    return CameraDescription{
+        .name = "Quilo2", .hubs = {}, .devices = {device}, .command = defaultCommandState("Quilo2", serial)};
 }
 
 CameraDescription tofCamera(const UsbLocation& location, const std::string& serial, uint16_t pid,
@@ -64,7 +66,8 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
         device.vendor = VendorFunction{.mi = 0};
     }
     device.hid = HidFunction{.mi = 7};
-    return CameraDescription{.name = "Tof", .hubs = {}, .devices = {device}};
+    return CameraDescription{
+        .name = "Tof", .hubs = {}, .devices = {device}, .command = defaultCommandState("Tof", serial)};
 }
 
 CameraDescription bellwickCamera(const UsbLocation& location, const std::string& serial, bool withHid) {
@@ -79,7 +82,8 @@ CameraDescription bellwickCamera(const UsbLocation& location, const std::string&
     if (withHid) {
         device.hid = HidFunction{.mi = 7};
     }
-    return CameraDescription{.name = "Bellwick", .hubs = {}, .devices = {device}};
+    return CameraDescription{
+        .name = "Bellwick", .hubs = {}, .devices = {device}, .command = defaultCommandState("Bellwick", serial)};
 }
 
 CameraDescription bootCamera(const UsbLocation& location, uint16_t pid) {
@@ -88,7 +92,8 @@ CameraDescription bootCamera(const UsbLocation& location, uint16_t pid) {
     device.bcdUsb = 0x0200;
     device.location = location;
     device.vendor = VendorFunction{.mi = 0};
-    return CameraDescription{.name = "BootDevice", .hubs = {}, .devices = {device}};
+    return CameraDescription{
+        .name = "BootDevice", .hubs = {}, .devices = {device}, .command = defaultCommandState("BootDevice", "")};
 }
 
 }  // namespace kxemu

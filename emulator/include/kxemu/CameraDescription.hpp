@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kxemu/CommandState.hpp"
 #include "platform/winapi/DeviceNames.hpp"
 
 namespace kxemu {
@@ -75,6 +76,7 @@ struct CameraDescription {
     std::string name;
     std::vector<HubDescription> hubs;
     std::vector<UsbDeviceDescription> devices;
+    CommandState command;  // what its depth processor keeps, for the protocol engine
 };
 
 // Ready descriptions, one per family, placed at `location` (for the Quilo family the location

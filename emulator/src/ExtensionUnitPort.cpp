@@ -1,0 +1,79 @@
+#include "kxemu/ExtensionUnitPort.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "LittleEndian.hpp"
+
+namespace kxemu {
+
+namespace {
+
+// The control a reply lands in, by the request's opcode: structured-data reads in 1, chunk
+// reads (raw data, flash) in 3, everything else in 2.
+uint8_t replyControlFor(uint16_t opcode) {
+    switch (opcode) {
+    case 3:
+        return 1;
+    case 18:
+    case 25:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+TransferRecord record(TransferKind kind, uint8_t selector, const uint8_t* bytes, size_t length, bool stalled) {
+    return TransferRecord{kind, selector, std::vector<uint8_t>(bytes, bytes + length), stalled,
+                          std::chrono::steady_clock::now()};
+}
+
+}  // namespace
+
+ExtensionUnitPort::ExtensionUnitPort(std::shared_ptr<ProtocolEngine> engine)
+    : engine_(std::move(engine)),
+      controls_{{1, std::vector<uint8_t>(512)}, {2, std::vector<uint8_t>(64)}, {3, std::vector<uint8_t>(1024)}} {}
+
+size_t ExtensionUnitPort::controlSize(uint8_t selector) const {
+    std::lock_guard lock(mutex_);
+    const auto it = controls_.find(selector);
+    return it == controls_.end() ? 0 : it->second.size();
+}
+
+bool ExtensionUnitPort::setControl(uint8_t selector, const uint8_t* data, size_t length) {
+    std::lock_guard lock(mutex_);
+    const auto it = controls_.find(selector);
+    if (it == controls_.end() || length != it->second.size()) {
+        engine_->recordTransfer(record(TransferKind::ExtensionSet, selector, data, length, true));
+        return false;
+    }
+    EngineOutcome outcome = engine_->handle(data, length, Transport::ExtensionUnit);
+    engine_->recordTransfer(record(TransferKind::ExtensionSet, selector, data, length, !outcome.accepted));
+    if (!outcome.accepted) {
+        return false;
+    }
+    std::this_thread::sleep_for(outcome.delay);
+    std::vector<uint8_t>& target = controls_.at(replyControlFor(getU16(data + 4)));
+    std::fill(target.begin(), target.end(), 0);
+    std::copy_n(outcome.reply.begin(), std::min(outcome.reply.size(), target.size()), target.begin());
+    stallReply_ = outcome.stallReply;
+    replyTransfers_ = 0;
+    return true;
+}
+
+bool ExtensionUnitPort::getControl(uint8_t selector, uint8_t* data, size_t capacity, size_t& length) {
+    std::lock_guard lock(mutex_);
+    const unsigned transfer = replyTransfers_++;
+    const auto it = controls_.find(selector);
+    if (it == controls_.end() || capacity < it->second.size() || stallReply_ == transfer) {
+        engine_->recordTransfer(record(TransferKind::ExtensionGet, selector, nullptr, 0, true));
+        return false;
+    }
+    std::memcpy(data, it->second.data(), it->second.size());
+    length = it->second.size();
+    engine_->recordTransfer(record(TransferKind::ExtensionGet, selector, data, length, false));
+    return true;
+}
+
+}  // namespace kxemu

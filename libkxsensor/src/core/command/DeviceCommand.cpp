@@ -1,0 +1,93 @@
+#include "core/command/DeviceCommand.hpp"
+
+#include <stdexcept>
+
+#include "common/Types.hpp"
+
+namespace libkxsensor {
+
+namespace {
+
+// Marks the calling thread as the one inside the facade while it holds the lock.
+class OwnerMark {
+public:
+    explicit OwnerMark(std::atomic<std::thread::id>& owner) : owner_(owner) {
+        owner_.store(std::this_thread::get_id());
+    }
+    ~OwnerMark() { owner_.store(std::thread::id{}); }
+    OwnerMark(const OwnerMark&) = delete;
+    OwnerMark& operator=(const OwnerMark&) = delete;
+
+private:
+    std::atomic<std::thread::id>& owner_;
+};
+
+}  // namespace
+
+DeviceCommand::~DeviceCommand() {
+    // Waits for a call that is still running.
+    std::lock_guard lock(mutex_);
+}
+
+template <class Call>
+auto DeviceCommand::withProtocol(Call&& call) {
+    if (owner_.load() == std::this_thread::get_id()) {
+        throw wrong_api_call_sequence_exception("DeviceCommand called again from inside its own call on this thread");
+    }
+    std::lock_guard lock(mutex_);
+    OwnerMark mark(owner_);
+    if (!protocol_) {
+        throw std::runtime_error("protocol not set");
+    }
+    return call(*protocol_);
+}
+
+void DeviceCommand::setProtocol(std::shared_ptr<IHostProtocol> protocol) {
+    protocol_ = std::move(protocol);
+}
+
+bool DeviceCommand::setPropertyValue(uint32_t id, uint32_t value) {
+    return withProtocol([&](IHostProtocol& p) { return p.setPropertyValue(id, value); });
+}
+
+bool DeviceCommand::getPropertyValue(uint32_t id, int32_t* value, KXIntPropertyRange* range) {
+    return withProtocol([&](IHostProtocol& p) { return p.getPropertyValue(id, value, range); });
+}
+
+bool DeviceCommand::setStructuredData(uint32_t id, const void* data, uint32_t size) {
+    return withProtocol([&](IHostProtocol& p) { return p.setStructuredData(id, data, size); });
+}
+
+bool DeviceCommand::getStructuredData(uint32_t id, void* data, uint32_t* size) {
+    return withProtocol([&](IHostProtocol& p) { return p.getStructuredData(id, data, size); });
+}
+
+bool DeviceCommand::upgradeFirmware(const void* image, uint32_t size, TransferProgressCallback callback, bool async) {
+    return withProtocol([&](IHostProtocol& p) { return p.upgradeFirmware(image, size, callback, async); });
+}
+
+bool DeviceCommand::writeAHB(uint32_t reg, uint32_t mask, uint32_t value) {
+    return withProtocol([&](IHostProtocol& p) { return p.writeAHB(reg, mask, value); });
+}
+
+bool DeviceCommand::readAHB(uint32_t reg, uint32_t mask, uint32_t* value) {
+    return withProtocol([&](IHostProtocol& p) { return p.readAHB(reg, mask, value); });
+}
+
+bool DeviceCommand::writeI2C(uint32_t moduleId, uint32_t reg, uint32_t mask, uint32_t value) {
+    return withProtocol([&](IHostProtocol& p) { return p.writeI2C(moduleId, reg, mask, value); });
+}
+
+bool DeviceCommand::readI2C(uint32_t moduleId, uint32_t reg, uint32_t mask, uint32_t* value) {
+    return withProtocol([&](IHostProtocol& p) { return p.readI2C(moduleId, reg, mask, value); });
+}
+
+uint64_t DeviceCommand::syncDeviceTime() {
+    return withProtocol([](IHostProtocol& p) { return p.syncDeviceTime(); });
+}
+
+DeviceTimeRecord DeviceCommand::getDeviceTime() {
+    return withProtocol([](IHostProtocol& p) { return p.getDeviceTime(); });
+}
+
+}  // namespace libkxsensor

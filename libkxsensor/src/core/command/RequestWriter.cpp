@@ -1,0 +1,52 @@
+#include "core/command/RequestWriter.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace libkxsensor {
+
+RequestWriter::RequestWriter(uint8_t (&buffer)[wire::kBufferSize], wire::Opcode opcode, uint16_t requestId)
+    : buffer_(buffer), size_(wire::kRequestHeaderSize) {
+    wire::writeU16(buffer_, wire::kRequestMagic);
+    wire::writeU16(buffer_ + 2, 0);
+    wire::writeU16(buffer_ + 4, static_cast<uint16_t>(opcode));
+    wire::writeU16(buffer_ + 6, requestId);
+}
+
+uint8_t* RequestWriter::reserve(size_t size) {
+    if (size > wire::kBufferSize - size_) {
+        throw std::length_error("request does not fit the request buffer");
+    }
+    uint8_t* field = buffer_ + size_;
+    size_ += size;
+    wire::writeU16(buffer_ + 2, static_cast<uint16_t>((size_ - wire::kRequestHeaderSize) / 2));
+    return field;
+}
+
+RequestWriter& RequestWriter::putU16(uint16_t value) {
+    wire::writeU16(reserve(2), value);
+    return *this;
+}
+
+RequestWriter& RequestWriter::putU32(uint32_t value) {
+    wire::writeU32(reserve(4), value);
+    return *this;
+}
+
+RequestWriter& RequestWriter::putBytes(const void* data, size_t size) {
+    uint8_t* field = reserve(size);
+    if (size > 0) {
+        std::memcpy(field, data, size);
+    }
+    return *this;
+}
+
+uint16_t RequestWriter::opcode() const {
+    return wire::readU16(buffer_ + 4);
+}
+
+uint16_t RequestWriter::requestId() const {
+    return wire::readU16(buffer_ + 6);
+}
+
+}  // namespace libkxsensor
