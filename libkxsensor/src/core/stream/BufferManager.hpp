@@ -72,7 +72,7 @@ private:
     }
     template <class T>
     static bool fitsClass(const Frame& frame) {
-        if constexpr (requires { T::acceptsType(0u); }) {
+        if constexpr (TypedFrame<T>) {
             return frame.is<T>();
         } else {
             return true;

@@ -10,7 +10,6 @@ namespace libkxsensor {
 class DepthFrame : public VideoFrame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_DEPTH;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 
     float getValueScale() const { return valueScale_; }
     void setValueScale(float scale) { valueScale_ = scale; }

@@ -11,6 +11,11 @@ namespace libkxsensor {
 
 class BufferManager;
 
+// A frame class that type fields name: a leaf class names one type (its kFrameType), a class
+// above leaves (VideoFrame) the types its acceptsType takes.
+template <class T>
+concept TypedFrame = requires { T::kFrameType; } || requires(uint32_t type) { T::acceptsType(type); };
+
 // One unit of data on its way from a sensor to the application: a video image, a motion
 // sample, a point cloud or a frame set. Frames are made by a pool (BufferManager) and counted:
 // every holder owns one reference and releases it once; the last release gives the frame back.
@@ -75,18 +80,18 @@ public:
     // 5 frame set, 6 points, 7 gyroscope; VideoFrame accepts 1 to 3), and the object must really
     // be of that class: a depth frame whose type field says IR is neither an IRFrame nor a
     // DepthFrame. as<T> throws unsupported_operation_exception where is<T> answers false.
-    template <class T>
+    template <TypedFrame T>
     bool is() const {
-        return T::acceptsType(type_) && dynamic_cast<const T*>(this) != nullptr;
+        return namesClass<T>(type_) && dynamic_cast<const T*>(this) != nullptr;
     }
-    template <class T>
+    template <TypedFrame T>
     T* as() {
         if (!is<T>()) {
             refuseDowncast();
         }
         return static_cast<T*>(this);
     }
-    template <class T>
+    template <TypedFrame T>
     const T* as() const {
         if (!is<T>()) {
             refuseDowncast();
@@ -102,11 +107,20 @@ protected:
 private:
     friend class BufferManager;
 
+    template <TypedFrame T>
+    static bool namesClass(uint32_t type) {
+        if constexpr (requires { T::kFrameType; }) {
+            return type == T::kFrameType;
+        } else {
+            return T::acceptsType(type);
+        }
+    }
+
     std::atomic<uint32_t> refCount_{0};
     ReleaseFunction releaseFunction_ = nullptr;
     void* releaseContext_ = nullptr;
     // The pool, held while the frame is out so that the frame stays valid after the pool's owner
-    // let go; dropped by the last release after the frame went back.
+    // let go; the last release drops it once the frame is back.
     std::shared_ptr<void> keepAlive_;
     std::mutex mutex_;
     uint8_t* data_ = nullptr;

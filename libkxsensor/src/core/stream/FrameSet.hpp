@@ -14,7 +14,6 @@ namespace libkxsensor {
 class FrameSet : public Frame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_SET;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 
     std::span<Frame*> slots();
     std::span<Frame* const> slots() const;

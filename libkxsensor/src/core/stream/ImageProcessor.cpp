@@ -10,7 +10,8 @@
 namespace libkxsensor {
 
 namespace {
-constexpr uint32_t kChromaPlaneBytes = ImageProcessor::kMaxYuyvPixels / 2;
+// Luma, and two chroma planes of at most half as many bytes each (odd sizes round up).
+constexpr size_t kScratchBytes = size_t{ImageProcessor::kMaxYuyvPixels} * 2;
 }  // namespace
 
 void ImageProcessor::I420ToRGB(const uint8_t* source, uint32_t width, uint32_t height, uint8_t* destination) {
@@ -27,18 +28,17 @@ void ImageProcessor::YUYVToRGB(const uint8_t* source, uint32_t width, uint32_t h
                                       " does not fit the conversion planes of " + std::to_string(kMaxYuyvPixels) +
                                       " pixels");
     }
-    if (!scratch_.y) {
-        scratch_.y = std::make_unique_for_overwrite<uint8_t[]>(kMaxYuyvPixels);
-        scratch_.u = std::make_unique_for_overwrite<uint8_t[]>(kChromaPlaneBytes);
-        scratch_.v = std::make_unique_for_overwrite<uint8_t[]>(kChromaPlaneBytes);
+    if (!scratch_) {
+        scratch_ = std::make_unique_for_overwrite<uint8_t[]>(kScratchBytes);
     }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     const int chromaStride = (w + 1) / 2;
-    libyuv::YUY2ToI420(source, w * 2, scratch_.y.get(), w, scratch_.u.get(), chromaStride, scratch_.v.get(),
-                       chromaStride, w, h);
-    libyuv::I420ToRAW(scratch_.y.get(), w, scratch_.u.get(), chromaStride, scratch_.v.get(), chromaStride, destination,
-                      w * 3, w, h);
+    uint8_t* y = scratch_.get();
+    uint8_t* u = y + size_t{width} * height;
+    uint8_t* v = u + size_t(chromaStride) * ((h + 1) / 2);
+    libyuv::YUY2ToI420(source, w * 2, y, w, u, chromaStride, v, chromaStride, w, h);
+    libyuv::I420ToRAW(y, w, u, chromaStride, v, chromaStride, destination, w * 3, w, h);
 }
 
 void ImageProcessor::mirror16(const Frame& source, Frame& destination) {

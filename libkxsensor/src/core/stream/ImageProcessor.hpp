@@ -28,12 +28,8 @@ public:
     static void mirror16(const Frame& source, Frame& destination);
 
 private:
-    struct Planes {
-        std::unique_ptr<uint8_t[]> y;
-        std::unique_ptr<uint8_t[]> u;
-        std::unique_ptr<uint8_t[]> v;
-    };
-    Planes scratch_;
+    // The YUYV image as I420, its planes one after the other; made by the first YUYV conversion.
+    std::unique_ptr<uint8_t[]> scratch_;
 };
 
 }  // namespace libkxsensor

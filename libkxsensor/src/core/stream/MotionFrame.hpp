@@ -10,13 +10,11 @@ namespace libkxsensor {
 class AccelFrame : public Frame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_ACCEL;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 };
 
 class GyroFrame : public Frame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_GYRO;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 };
 
 }  // namespace libkxsensor

@@ -10,7 +10,6 @@ namespace libkxsensor {
 class PointsFrame : public Frame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_POINTS;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 };
 
 }  // namespace libkxsensor

@@ -20,13 +20,11 @@ protected:
 class IRFrame : public VideoFrame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_IR;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 };
 
 class ColorFrame : public VideoFrame {
 public:
     static constexpr uint32_t kFrameType = KX_FRAME_COLOR;
-    static bool acceptsType(uint32_t type) { return type == kFrameType; }
 };
 
 }  // namespace libkxsensor
