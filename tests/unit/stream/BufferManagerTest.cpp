@@ -274,5 +274,39 @@ TEST(Pool, ThreadsSharingAPoolNeverExceedItsBound) {
     EXPECT_LE(pool->getFrameCount(), BufferManager::kMaxFrames);
 }
 
+TEST(Pool, ResizingWhileFramesComeAndGoDestroysNoFrameInUse) {
+    std::shared_ptr<BufferManager> pool = BufferManager::create();
+    pool->setFrameBufferSize(32);
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> cycles{0};
+    std::vector<std::thread> users;
+    for (int t = 0; t < 2; ++t) {
+        users.emplace_back([&pool, &done, &cycles] {
+            while (!done) {
+                Frame* frame = pool->acquireFrame<DepthFrame>();
+                if (frame == nullptr) {
+                    continue;
+                }
+                frame->addRef();
+                // The whole buffer stays this frame's until it is released (ASan sees any reuse).
+                std::fill(frame->getData(), frame->getData() + frame->getBufferSize(), 0x3C);
+                frame->release();
+                ++cycles;
+            }
+        });
+    }
+    for (uint64_t i = 0; i < 1000; ++i) {
+        while (cycles < i * 20) {
+            std::this_thread::yield();  // let frames come and go between two resizes
+        }
+        pool->setFrameBufferSize(i % 2 == 0 ? 64 : 32);
+    }
+    done = true;
+    for (std::thread& user : users) {
+        user.join();
+    }
+    EXPECT_EQ(pool->getIdleFrameCount(), pool->getFrameCount());
+}
+
 }  // namespace
 }  // namespace libkxsensor

@@ -10,18 +10,20 @@ Frame::~Frame() = default;
 
 void Frame::addRef() {
     std::lock_guard<std::mutex> lock(mutex_);
-    refCount_.fetch_add(1, std::memory_order_acq_rel);
+    refCount_.store(refCount_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void Frame::release() {
     std::shared_ptr<void> owner;  // dropped last: it may be the pool's last holder
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (refCount_.load(std::memory_order_acquire) == 0) {
+        const uint32_t count = refCount_.load(std::memory_order_relaxed);
+        if (count == 0) {
             LOG(ERROR) << refusedReleaseMessage();
             return;
         }
-        if (refCount_.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        refCount_.store(count - 1, std::memory_order_release);
+        if (count != 1) {
             return;
         }
         owner = std::move(keepAlive_);

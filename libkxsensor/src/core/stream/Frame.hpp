@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 
 #include "core/stream/DowncastError.hpp"
 
@@ -62,8 +63,9 @@ public:
     uint8_t* getMetadata() { return metadata_; }
     const uint8_t* getMetadata() const { return metadata_; }
 
-    // Count changes are serialised by the frame's own mutex, which is never held while the
-    // release function runs: a frame's lock and its pool's lock are never nested.
+    // Count changes are serialised by the frame's own mutex (the count is atomic only for readers
+    // outside it), which is never held while the release function runs: a frame's lock and its
+    // pool's lock are never nested.
     void addRef();
     // Drops one reference; the last one runs the release function (the pool's recycling).
     // A release at count 0 is refused and logged.
@@ -82,7 +84,7 @@ public:
     // DepthFrame. as<T> throws unsupported_operation_exception where is<T> answers false.
     template <TypedFrame T>
     bool is() const {
-        return namesClass<T>(type_) && dynamic_cast<const T*>(this) != nullptr;
+        return namesClass<T>(type_) && (typeid(*this) == typeid(T) || dynamic_cast<const T*>(this) != nullptr);
     }
     template <TypedFrame T>
     T* as() {
