@@ -1,0 +1,10 @@
+#include "core/stream/DepthFrame.hpp"
+
+namespace libkxsensor {
+
+void DepthFrame::copyInfo(const Frame& other) {
+    Frame::copyInfo(other);
+    valueScale_ = other.as<DepthFrame>()->valueScale_;
+}
+
+}  // namespace libkxsensor

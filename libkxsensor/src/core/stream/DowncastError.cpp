@@ -1,0 +1,11 @@
+#include "core/stream/DowncastError.hpp"
+
+#include "common/Types.hpp"
+
+namespace libkxsensor {
+
+void refuseDowncast() {
+    throw unsupported_operation_exception("unsupported operation, object's type is not require type");
+}
+
+}  // namespace libkxsensor
