@@ -7,22 +7,31 @@ namespace libkxsensor {
 
 namespace {
 
-// Scratch layout: a queue of pixel indices (4 bytes per pixel), then one visited flag per pixel.
+// Scratch layout, 9 bytes per pixel: a queue of (pixel index, column) pairs, 8 bytes each, so
+// that no division is needed per pixel; then one visited flag per pixel.
 class RegionScratch {
 public:
-    RegionScratch(uint8_t* scratch, size_t pixels) : queue_(scratch), visited_(scratch + pixels * 4) {
+    struct Entry {
+        uint32_t pixel;
+        uint32_t column;
+    };
+
+    RegionScratch(uint8_t* scratch, size_t pixels) : queue_(scratch), visited_(scratch + pixels * sizeof(Entry)) {
         std::memset(visited_, 0, pixels);
     }
 
     bool visited(uint32_t pixel) const { return visited_[pixel] != 0; }
-    void visit(uint32_t pixel) { visited_[pixel] = 1; }
 
-    uint32_t at(uint32_t slot) const {
-        uint32_t pixel;
-        std::memcpy(&pixel, queue_ + size_t{slot} * 4, 4);
-        return pixel;
+    void push(uint32_t slot, uint32_t pixel, uint32_t column) {
+        visited_[pixel] = 1;
+        const Entry entry{pixel, column};
+        std::memcpy(queue_ + size_t{slot} * sizeof(Entry), &entry, sizeof(Entry));
     }
-    void put(uint32_t slot, uint32_t pixel) { std::memcpy(queue_ + size_t{slot} * 4, &pixel, 4); }
+    Entry at(uint32_t slot) const {
+        Entry entry;
+        std::memcpy(&entry, queue_ + size_t{slot} * sizeof(Entry), sizeof(Entry));
+        return entry;
+    }
 
 private:
     uint8_t* queue_;
@@ -52,26 +61,23 @@ int32_t softfilter(uint8_t* scratch, uint16_t* depth, int32_t width, int32_t hei
         // Breadth-first walk; the region's pixels end up in queue slots [0, tail).
         uint32_t head = 0;
         uint32_t tail = 0;
-        region.visit(seed);
-        region.put(tail++, seed);
+        region.push(tail++, seed, seed % w);
         while (head < tail) {
-            const uint32_t pixel = region.at(head++);
-            const uint32_t x = pixel % w;
+            const auto [pixel, x] = region.at(head++);
             const int32_t value = depth[pixel];
-            const uint32_t neighbours[4] = {x > 0 ? pixel - 1 : pixel, x + 1 < w ? pixel + 1 : pixel,
-                                            pixel >= w ? pixel - w : pixel, pixel + w < pixels ? pixel + w : pixel};
-            for (uint32_t next : neighbours) {
-                if (next == pixel || depth[next] == 0 || region.visited(next) ||
-                    std::abs(int32_t(depth[next]) - value) > limit) {
-                    continue;
+            auto visit = [&](uint32_t next, uint32_t column) {
+                if (depth[next] != 0 && !region.visited(next) && std::abs(int32_t(depth[next]) - value) <= limit) {
+                    region.push(tail++, next, column);
                 }
-                region.visit(next);
-                region.put(tail++, next);
-            }
+            };
+            if (x > 0) visit(pixel - 1, x - 1);
+            if (x + 1 < w) visit(pixel + 1, x + 1);
+            if (pixel >= w) visit(pixel - w, x);
+            if (pixel + w < pixels) visit(pixel + w, x);
         }
         if (tail <= uint32_t(maxSpeckleSize)) {
             for (uint32_t slot = 0; slot < tail; ++slot) {
-                depth[region.at(slot)] = 0;
+                depth[region.at(slot).pixel] = 0;
             }
             cleared += int32_t(tail);
         }

@@ -1,0 +1,37 @@
+#include "core/stream/processing/SoftFilter.hpp"
+
+#include <cstring>
+
+#include "common/Types.hpp"
+#include "core/stream/Frame.hpp"
+#include "platform/postfilter/SpeckleFilter.hpp"
+
+namespace libkxsensor {
+
+void SoftFilter::init(uint32_t /*format*/) {
+    if (param_.maxSpeckleSize == 0) {
+        param_.maxSpeckleSize = 960;
+    }
+    if (param_.maxDiff == 0) {
+        param_.maxDiff = 16;
+    }
+}
+
+void SoftFilter::process(Frame* in, Frame* out) {
+    const uint32_t width = in->getWidth();
+    const uint32_t height = in->getHeight();
+    const size_t bytes = size_t{width} * height * 2;
+    if (bytes > in->getDataSize() || bytes > in->getBufferSize() || bytes > out->getBufferSize()) {
+        throw invalid_value_exception("depth frame does not hold the image the speckle filter works on");
+    }
+    out->setIndex(in->getIndex());
+    if (scratch_.size() != size_t{width} * height * 9) {
+        scratch_.resize(size_t{width} * height * 9);
+    }
+    softfilter(scratch_.data(), reinterpret_cast<uint16_t*>(in->getData()), int32_t(width), int32_t(height),
+               param_.maxDiff, param_.maxSpeckleSize, 0);
+    std::memcpy(out->getData(), in->getData(), bytes);
+    out->setDataSize(uint32_t(bytes));
+}
+
+}  // namespace libkxsensor
