@@ -25,34 +25,18 @@ namespace {
 // names are far shorter, so a larger size is a fault and is refused, never allocated.
 constexpr size_t kMaxNameBytes = 32 * 1024;
 
-class ScopedDeviceInfoSet {
+// Owns a handle or a device information set, closed with `close` when the owner goes.
+template <BOOL (*close)(HANDLE)>
+class Scoped {
 public:
-    explicit ScopedDeviceInfoSet(HDEVINFO set) : set_(set) {}
-    ~ScopedDeviceInfoSet() {
+    explicit Scoped(HANDLE handle) : handle_(handle) {}
+    ~Scoped() {
         if (valid()) {
-            SetupDiDestroyDeviceInfoList(set_);
+            close(handle_);
         }
     }
-    ScopedDeviceInfoSet(const ScopedDeviceInfoSet&) = delete;
-    ScopedDeviceInfoSet& operator=(const ScopedDeviceInfoSet&) = delete;
-
-    bool valid() const { return set_ != INVALID_HANDLE_VALUE && set_ != nullptr; }
-    HDEVINFO get() const { return set_; }
-
-private:
-    HDEVINFO set_;
-};
-
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-    ~ScopedHandle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
     HANDLE get() const { return handle_; }
@@ -60,6 +44,9 @@ public:
 private:
     HANDLE handle_;
 };
+
+using ScopedHandle = Scoped<CloseHandle>;
+using ScopedDeviceInfoSet = Scoped<SetupDiDestroyDeviceInfoList>;
 
 // The UTF-16 text from `offset`, up to its terminating zero or the end of the buffer.
 std::u16string wideText(const std::vector<uint8_t>& bytes, size_t offset) {

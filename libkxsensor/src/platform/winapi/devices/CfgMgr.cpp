@@ -1,39 +1,48 @@
 #include "platform/winapi/devices/CfgMgr.hpp"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/winapi/base/StringApi.hpp"
 #include "platform/winapi/host/DeviceHost.hpp"
 
-CONFIGRET CM_Get_Device_ID_Size(PULONG length, DEVINST devInst, ULONG flags) {
-    if (length == nullptr) {
+namespace {
+
+// The node of a DEVINST in the current tree, which the result keeps alive.
+struct FoundNode {
+    std::shared_ptr<const winapi::DeviceTree> tree;
+    const winapi::DeviceNode* node = nullptr;
+};
+
+CONFIGRET findNode(const void* out, DEVINST devInst, ULONG flags, FoundNode& found) {
+    if (out == nullptr) {
         return CR_INVALID_POINTER;
     }
     if (flags != 0) {
         return CR_INVALID_FLAG;
     }
-    auto tree = winapi::currentDeviceTree();
-    const winapi::DeviceNode* node = tree->find(devInst);
-    if (node == nullptr) {
-        return CR_INVALID_DEVNODE;
+    found.tree = winapi::currentDeviceTree();
+    found.node = found.tree->find(devInst);
+    return found.node == nullptr ? CR_INVALID_DEVNODE : CR_SUCCESS;
+}
+
+}  // namespace
+
+CONFIGRET CM_Get_Device_ID_Size(PULONG length, DEVINST devInst, ULONG flags) {
+    FoundNode found;
+    if (CONFIGRET result = findNode(length, devInst, flags, found); result != CR_SUCCESS) {
+        return result;
     }
-    *length = static_cast<ULONG>(winapi::toUtf16(node->instanceId).size());
+    *length = static_cast<ULONG>(winapi::toUtf16(found.node->instanceId).size());
     return CR_SUCCESS;
 }
 
 CONFIGRET CM_Get_Device_IDW(DEVINST devInst, PWSTR buffer, ULONG bufferLength, ULONG flags) {
-    if (buffer == nullptr) {
-        return CR_INVALID_POINTER;
+    FoundNode found;
+    if (CONFIGRET result = findNode(buffer, devInst, flags, found); result != CR_SUCCESS) {
+        return result;
     }
-    if (flags != 0) {
-        return CR_INVALID_FLAG;
-    }
-    auto tree = winapi::currentDeviceTree();
-    const winapi::DeviceNode* node = tree->find(devInst);
-    if (node == nullptr) {
-        return CR_INVALID_DEVNODE;
-    }
-    const std::u16string id = winapi::toUtf16(node->instanceId);
+    const std::u16string id = winapi::toUtf16(found.node->instanceId);
     if (id.size() + 1 > bufferLength) {
         return CR_BUFFER_SMALL;
     }
@@ -42,18 +51,11 @@ CONFIGRET CM_Get_Device_IDW(DEVINST devInst, PWSTR buffer, ULONG bufferLength, U
 }
 
 CONFIGRET CM_Get_Parent(DEVINST* parent, DEVINST devInst, ULONG flags) {
-    if (parent == nullptr) {
-        return CR_INVALID_POINTER;
+    FoundNode found;
+    if (CONFIGRET result = findNode(parent, devInst, flags, found); result != CR_SUCCESS) {
+        return result;
     }
-    if (flags != 0) {
-        return CR_INVALID_FLAG;
-    }
-    auto tree = winapi::currentDeviceTree();
-    const winapi::DeviceNode* node = tree->find(devInst);
-    if (node == nullptr) {
-        return CR_INVALID_DEVNODE;
-    }
-    const winapi::DeviceNode* parentNode = tree->parentOf(*node);
+    const winapi::DeviceNode* parentNode = found.tree->parentOf(*found.node);
     if (parentNode == nullptr) {
         return CR_NO_SUCH_DEVNODE;
     }
