@@ -29,12 +29,17 @@ struct MediaType {
     uint32_t fpsDenominator = 1;
 };
 
+// The capture-source categories a UVC function is listed under (a plain video-capture listing
+// shows video cameras only).
+enum class UvcListing { VideoCamera, SensorCamera, Both };
+
 // A UVC function: its video-control interface is `mi`, its video-streaming interface `mi + 1`.
 struct UvcFunction {
     uint8_t mi = 0;
     UvcRole role = UvcRole::Depth;
     bool carriesExtensionUnit = false;  // the vendor unit that carries the command protocol
     std::vector<MediaType> mediaTypes;
+    UvcListing listing = UvcListing::VideoCamera;
 };
 
 // The vendor-specific interface (class 0xFF): control transfers and a bulk OUT endpoint.
@@ -70,6 +75,7 @@ struct HubDescription {
     uint16_t pid = 0x0610;
     uint16_t bcdUsb = 0x0300;
     UsbLocation location;
+    uint8_t portCount = 4;
 };
 
 struct CameraDescription {

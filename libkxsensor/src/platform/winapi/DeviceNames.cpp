@@ -108,4 +108,17 @@ std::string interfaceInstanceId(uint16_t vid, uint16_t pid, uint8_t mi, std::str
     return format("USB\\VID_%04X&PID_%04X&MI_%02u\\", vid, pid, mi) + upper(interfaceInstancePart(uid, mi));
 }
 
+std::string rootHubPath(uint8_t bus) {
+    return "\\\\?\\usb#root_hub30#" + deviceInstancePart(UsbLocation{bus, {}}, "") + "#" +
+           std::string(kUsbHubInterfaceClass);
+}
+
+std::string rootHubInstanceId(uint8_t bus) {
+    return "USB\\ROOT_HUB30\\" + deviceInstancePart(UsbLocation{bus, {}}, "");
+}
+
+std::string hostControllerInstanceId(uint8_t bus) {
+    return "PCI\\CC_0C0330\\3&" + nameHash("pci" + std::to_string(bus)) + "&0&" + std::to_string(bus);
+}
+
 }  // namespace winapi

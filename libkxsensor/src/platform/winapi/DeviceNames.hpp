@@ -55,6 +55,13 @@ std::string interfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_vi
 // USB\VID_XXXX&PID_XXXX&MI_NN\6&<UID>&0&NNNN, the instance id of a composite device's child node.
 std::string interfaceInstanceId(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid);
 
+// The root hub of a bus, \\?\usb#root_hub30#<instance>#{hub class}, its instance id
+// USB\ROOT_HUB30\<instance> (the instance part is the root hub's, above), and the instance id of
+// the host controller that serves the bus.
+std::string rootHubPath(uint8_t bus);
+std::string rootHubInstanceId(uint8_t bus);
+std::string hostControllerInstanceId(uint8_t bus);
+
 inline constexpr std::string_view kUsbDeviceInterfaceClass = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 inline constexpr std::string_view kUsbHubInterfaceClass = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
 inline constexpr std::string_view kVideoCaptureInterfaceClass = "{e5323777-f976-4f5b-9b55-b94699c46e44}";

@@ -1,0 +1,231 @@
+#include "kxemu/WindowsHost.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/winapi/DeviceNames.hpp"
+#include "platform/winapi/devices/DeviceClasses.hpp"
+
+namespace kxemu {
+
+namespace {
+
+constexpr uint8_t kRootHubPorts = 16;
+
+const char* roleName(UvcRole role) {
+    switch (role) {
+        case UvcRole::Depth:
+            return "Depth";
+        case UvcRole::Ir:
+            return "IR";
+        case UvcRole::Color:
+            return "Color";
+    }
+    return "";
+}
+
+std::vector<GUID> categoriesOf(UvcListing listing) {
+    switch (listing) {
+        case UvcListing::VideoCamera:
+            return {KSCATEGORY_VIDEO_CAMERA};
+        case UvcListing::SensorCamera:
+            return {KSCATEGORY_SENSOR_CAMERA};
+        case UvcListing::Both:
+            return {KSCATEGORY_VIDEO_CAMERA, KSCATEGORY_SENSOR_CAMERA};
+    }
+    return {};
+}
+
+winapi::UsbConnection connectionOf(const UsbLocation& location, uint16_t bcdUsb, uint16_t vid, uint16_t pid) {
+    return winapi::UsbConnection{.port = location.ports.back(), .bcdUsb = bcdUsb, .vid = vid, .pid = pid};
+}
+
+std::string hubInstanceId(const HubDescription& hub) {
+    return winapi::deviceInstanceId(hub.vid, hub.pid, winapi::deviceInstancePart(hub.location, ""));
+}
+
+std::string deviceInstanceId(const UsbDeviceDescription& device) {
+    return winapi::deviceInstanceId(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+}
+
+std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
+    if (device.interfaceCount() <= 1) {
+        return {};
+    }
+    const std::string uid =
+        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    std::vector<std::string> links;
+    for (const UvcFunction& function : device.uvc) {
+        links.push_back(
+            winapi::interfacePath(device.vid, device.pid, function.mi, uid, winapi::InterfacePathKind::VideoCapture));
+    }
+    return links;
+}
+
+}  // namespace
+
+WindowsHost::WindowsHost() : host_(std::make_shared<winapi::DeviceHost>()) {}
+
+WindowsHost::~WindowsHost() {
+    if (winapi::currentDeviceHost() == host_) {
+        winapi::setCurrentDeviceHost(nullptr);
+    }
+}
+
+void WindowsHost::install() { winapi::setCurrentDeviceHost(host_); }
+
+void WindowsHost::attach(const CameraDescription& camera) {
+    std::lock_guard lock(mutex_);
+    Added added;
+    try {
+        for (const HubDescription& hub : camera.hubs) {
+            addHub(hub, added);
+        }
+        for (const UsbDeviceDescription& device : camera.devices) {
+            addDevice(device, camera.name, added);
+        }
+    } catch (...) {
+        for (const std::string& link : added.sources) {
+            host_->removeVideoSource(link);
+        }
+        for (auto node = added.nodes.rbegin(); node != added.nodes.rend(); ++node) {
+            host_->removeNode(*node);
+        }
+        for (const std::string& location : added.hubLocations) {
+            hubs_.erase(location);
+        }
+        throw;
+    }
+}
+
+void WindowsHost::detach(const CameraDescription& camera) {
+    std::lock_guard lock(mutex_);
+    for (const UsbDeviceDescription& device : camera.devices) {
+        for (const std::string& link : sourceLinks(device)) {
+            host_->removeVideoSource(link);
+        }
+        host_->removeNode(deviceInstanceId(device));
+    }
+    for (const HubDescription& hub : camera.hubs) {
+        host_->removeNode(hubInstanceId(hub));
+        hubs_.erase(hub.location.text());
+    }
+}
+
+void WindowsHost::ensureBus(uint8_t bus) {
+    if (rootHubs_.contains(bus)) {
+        return;
+    }
+    winapi::DeviceNode controller;
+    controller.instanceId = winapi::hostControllerInstanceId(bus);
+    controller.setupClass = GUID_DEVCLASS_USB;
+    controller.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
+    controller.hostControllerNumber = nextHostController_;
+    host_->addNode(controller);
+    ++nextHostController_;
+
+    winapi::DeviceNode rootHub;
+    rootHub.instanceId = winapi::rootHubInstanceId(bus);
+    rootHub.parentInstanceId = controller.instanceId;
+    rootHub.setupClass = GUID_DEVCLASS_USB;
+    rootHub.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
+    rootHub.interfaces = {{GUID_DEVINTERFACE_USB_HUB, winapi::rootHubPath(bus)}};
+    rootHub.hubPortCount = kRootHubPorts;
+    host_->addNode(rootHub);
+    rootHubs_[bus] = rootHub.instanceId;
+}
+
+std::string WindowsHost::parentOf(const UsbLocation& location) const {
+    if (location.isRootHub()) {
+        throw std::invalid_argument("a camera cannot be a root hub: " + location.text());
+    }
+    const UsbLocation parent = location.parent();
+    if (parent.isRootHub()) {
+        return rootHubs_.at(parent.bus);
+    }
+    auto hub = hubs_.find(parent.text());
+    if (hub == hubs_.end()) {
+        throw std::invalid_argument("no hub at " + parent.text() + " for " + location.text());
+    }
+    return hub->second;
+}
+
+void WindowsHost::addNode(winapi::DeviceNode node, Added& added) {
+    const std::string instanceId = node.instanceId;
+    host_->addNode(std::move(node));
+    added.nodes.push_back(instanceId);
+}
+
+void WindowsHost::addHub(const HubDescription& hub, Added& added) {
+    ensureBus(hub.location.bus);
+    const std::string instance = winapi::deviceInstancePart(hub.location, "");
+    winapi::DeviceNode node;
+    node.instanceId = hubInstanceId(hub);
+    node.parentInstanceId = parentOf(hub.location);
+    node.setupClass = GUID_DEVCLASS_USB;
+    node.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
+    node.interfaces = {{GUID_DEVINTERFACE_USB_HUB, winapi::devicePath(hub.vid, hub.pid, instance, true)}};
+    node.connection = connectionOf(hub.location, hub.bcdUsb, hub.vid, hub.pid);
+    node.hubPortCount = hub.portCount;
+    const std::string instanceId = node.instanceId;
+    addNode(std::move(node), added);
+    hubs_[hub.location.text()] = instanceId;
+    added.hubLocations.push_back(hub.location.text());
+}
+
+void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::string& cameraName, Added& added) {
+    ensureBus(device.location.bus);
+    const std::string instance = winapi::deviceInstancePart(device.location, device.serial);
+    const bool composite = device.interfaceCount() > 1;
+    winapi::DeviceNode node;
+    node.instanceId = deviceInstanceId(device);
+    node.parentInstanceId = parentOf(device.location);
+    node.setupClass = composite ? GUID_DEVCLASS_USB : GUID_DEVCLASS_USBDEVICE;
+    node.driverKey = nextDriverKey(node.setupClass);
+    node.interfaces = {{GUID_DEVINTERFACE_USB_DEVICE, winapi::devicePath(device.vid, device.pid, instance)}};
+    node.connection = connectionOf(device.location, device.bcdUsb, device.vid, device.pid);
+    const std::string parentId = node.instanceId;
+    addNode(std::move(node), added);
+    if (!composite) {
+        return;
+    }
+
+    const std::string uid = winapi::compositeUid(device.vid, device.pid, instance);
+    auto function = [&](uint8_t mi, const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
+        winapi::DeviceNode child;
+        child.instanceId = winapi::interfaceInstanceId(device.vid, device.pid, mi, uid);
+        child.parentInstanceId = parentId;
+        child.setupClass = setupClass;
+        child.driverKey = nextDriverKey(setupClass);
+        child.interfaces = std::move(interfaces);
+        addNode(std::move(child), added);
+    };
+    for (const UvcFunction& uvc : device.uvc) {
+        const std::string link =
+            winapi::interfacePath(device.vid, device.pid, uvc.mi, uid, winapi::InterfacePathKind::VideoCapture);
+        std::vector<winapi::DeviceInterface> interfaces;
+        for (const GUID& category : categoriesOf(uvc.listing)) {
+            interfaces.push_back({category, link});
+        }
+        function(uvc.mi, GUID_DEVCLASS_CAMERA, std::move(interfaces));
+        host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing)});
+        added.sources.push_back(link);
+    }
+    if (device.vendor) {
+        function(device.vendor->mi, GUID_DEVCLASS_USBDEVICE,
+                 {{GUID_DEVINTERFACE_USB_DEVICE, winapi::interfacePath(device.vid, device.pid, device.vendor->mi, uid,
+                                                                       winapi::InterfacePathKind::UsbDevice)}});
+    }
+    if (device.hid) {
+        function(device.hid->mi, GUID_DEVCLASS_HIDCLASS, {});
+    }
+}
+
+std::string WindowsHost::nextDriverKey(const GUID& setupClass) {
+    const std::string classText = winapi::guidText(setupClass);
+    char index[8];
+    std::snprintf(index, sizeof index, "%04u", driverKeyCounters_[classText]++ % 10000);
+    return classText + "\\" + index;
+}
+
+}  // namespace kxemu

@@ -1,0 +1,35 @@
+#include "platform/win/CheckHresult.hpp"
+
+#include <cstdio>
+
+#include "common/Types.hpp"
+#include "platform/winapi/com/ComError.hpp"
+
+namespace libkxsensor::pal {
+
+namespace {
+
+std::string hresultText(HRESULT hr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%x", static_cast<uint32_t>(hr));
+    const ComError error(hr);
+    std::string message;
+    for (const WCHAR* unit = error.ErrorMessage(); *unit != 0; ++unit) {
+        message += static_cast<char>(*unit & 0xFF);
+    }
+    return std::string("HResult 0x") + code + ": \"" + message + "\"";
+}
+
+}  // namespace
+
+bool checkHresult(const std::string& call, HRESULT hr, bool raise) {
+    if (SUCCEEDED(hr)) {
+        return true;
+    }
+    if (!raise) {
+        return false;
+    }
+    throw windows_pal_exception(call + " returned: " + hresultText(hr));
+}
+
+}  // namespace libkxsensor::pal
