@@ -6,10 +6,25 @@
 
 namespace libkxsensor::pal {
 
+namespace {
+std::atomic<int> liveContexts{0};
+
+void endContext(libusb_context* ctx) {
+    libusb_exit(ctx);
+    liveContexts.fetch_sub(1);
+}
+}  // namespace
+
+int UsbContext::liveNativeContexts() {
+    return liveContexts.load();
+}
+
 UsbContext::UsbContext() {
     if (libusb_init(&ctx_) != 0) {
         LOG(ERROR) << "libusb_init failed";
         ctx_ = nullptr;
+    } else {
+        liveContexts.fetch_add(1);
     }
     fetchDeviceList();
     startEventHandler();
@@ -27,7 +42,7 @@ UsbContext::~UsbContext() {
         retiredLoop_->exitContextWhenDone = true;
         retiredThread_.detach();
     } else if (ctx_ != nullptr) {
-        libusb_exit(ctx_);
+        endContext(ctx_);
     }
 }
 
@@ -78,7 +93,7 @@ void UsbContext::runEventLoop(const std::shared_ptr<EventLoop>& loop) {
         libusb_handle_events_completed(loop->ctx, &loop->stopRequested);
     }
     if (loop->exitContextWhenDone) {
-        libusb_exit(loop->ctx);
+        endContext(loop->ctx);
     }
 }
 

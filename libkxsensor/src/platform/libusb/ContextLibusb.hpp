@@ -32,6 +32,10 @@ public:
     int32_t eventHandlerUsers() const;
     bool eventThreadRunning() const;
 
+    // libusb contexts of this class not yet ended. One destroyed on its own event thread ends
+    // shortly after, when that thread leaves libusb.
+    static int liveNativeContexts();
+
 private:
     // What the event thread reads. It lives as long as the thread does, so a thread that had
     // to be detached (the last user let go on the event thread itself) still finds its flag.
