@@ -173,10 +173,13 @@ void EmulatedUsbDevice::refuseOpen(bool refuse) {
     if (refuse == refuseOpen_ || root_.empty()) {
         return;
     }
-    // Moving the node away keeps the FIFO itself, and so the poll state of open descriptors.
+    // A directory in the node's place fails the open as an I/O error (as root, permissions would
+    // not); moving the node aside keeps the FIFO, and so the poll state of open descriptors.
     const std::string path = root_ + devNode();
-    const std::string hidden = path + ".refused";
-    if (refuse ? rename(path.c_str(), hidden.c_str()) : rename(hidden.c_str(), path.c_str())) {
+    const std::string aside = path + ".refused";
+    const bool done = refuse ? rename(path.c_str(), aside.c_str()) == 0 && mkdir(path.c_str(), 0755) == 0
+                             : rmdir(path.c_str()) == 0 && rename(aside.c_str(), path.c_str()) == 0;
+    if (!done) {
         return;
     }
     refuseOpen_ = refuse;

@@ -35,6 +35,33 @@ std::vector<UsbInterfaceInfo> UsbBedTest::interfacesOf(const kxemu::EmulatedUsbD
     return infos;
 }
 
+UsbInterfaceInfo UsbBedTest::recordOf(const kxemu::EmulatedUsbDevice& device, uint32_t cls) {
+    for (const UsbInterfaceInfo& info : interfacesOf(device)) {
+        if (info.cls == cls) {
+            return info;
+        }
+    }
+    ADD_FAILURE() << "no interface of class " << cls;
+    return {};
+}
+
+std::shared_ptr<UsbContext> UsbBedTest::currentContext() {
+    std::lock_guard lock(libkxsensor::pal::usbEnumeratorMutex);
+    return libkxsensor::pal::sharedUsbContext;
+}
+
+libusb_device* UsbBedTest::findDevice(const std::string& id) {
+    std::lock_guard lock(libkxsensor::pal::usbEnumeratorMutex);
+    const auto& context = libkxsensor::pal::sharedUsbContext;
+    for (int64_t i = 0; context && i < context->deviceCount(); ++i) {
+        libusb_device* device = context->getDevice(static_cast<uint8_t>(i));
+        if (device != nullptr && libkxsensor::pal::getUsbDeviceId(device) == id) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

@@ -15,6 +15,10 @@
 #include "kxemu/VendorControlEndpoint.hpp"
 #include "platform/libusb/UsbInterfaceInfo.hpp"
 
+namespace libkxsensor::pal {
+class UsbContext;
+}
+
 namespace kxtest {
 
 // Each test runs in its own process: the bed comes before the first libusb context, and every
@@ -26,6 +30,12 @@ protected:
 
     // The records of one device of the camera, in listing order.
     static std::vector<libkxsensor::pal::UsbInterfaceInfo> interfacesOf(const kxemu::EmulatedUsbDevice& device);
+
+    // The first record of the device with that interface class.
+    static libkxsensor::pal::UsbInterfaceInfo recordOf(const kxemu::EmulatedUsbDevice& device, uint32_t cls);
+    static std::shared_ptr<libkxsensor::pal::UsbContext> currentContext();
+    // The device's entry in the current context's list.
+    static libusb_device* findDevice(const std::string& id);
 
     std::unique_ptr<kxemu::UsbTestBed> bed_;
 };

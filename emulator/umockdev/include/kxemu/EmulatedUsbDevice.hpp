@@ -79,7 +79,7 @@ public:
     void clearFaults();
     // Replaces the bytes of a string descriptor.
     void setStringDescriptor(uint8_t index, std::vector<uint8_t> bytes);
-    // While set, the device node cannot be opened.
+    // While set, opening the device node fails (libusb reports an I/O error).
     void refuseOpen(bool refuse);
 
     bool kernelDriverBound(uint8_t interfaceNumber) const;

@@ -53,6 +53,7 @@ void UsbContext::startEventHandler() {
         loop_ = std::make_shared<EventLoop>();
         loop_->ctx = ctx_;
         eventThread_ = std::thread(runEventLoop, loop_);
+        eventThreadId_.store(eventThread_.get_id());
     }
     ++handlerUsers_;
 }

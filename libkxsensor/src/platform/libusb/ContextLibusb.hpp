@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,8 @@ public:
 
     // Null when libusb_init failed.
     libusb_context* nativeContext() const { return ctx_; }
+    // True on the event thread, where libusb cannot close a device handle.
+    bool onEventThread() const { return eventThreadId_.load() == std::this_thread::get_id(); }
     int32_t eventHandlerUsers() const;
     bool eventThreadRunning() const;
 
@@ -60,6 +63,7 @@ private:
     int32_t handlerUsers_ = 0;
     std::shared_ptr<EventLoop> loop_;
     std::thread eventThread_;
+    std::atomic<std::thread::id> eventThreadId_{};
     std::shared_ptr<EventLoop> retiredLoop_;
     std::thread retiredThread_;
 };

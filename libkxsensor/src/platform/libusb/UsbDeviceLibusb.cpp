@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include <glog/logging.h>
 
@@ -58,6 +59,14 @@ UsbDeviceLibusb::UsbDeviceLibusb(libusb_device* device, const libusb_device_desc
 }
 
 UsbDeviceLibusb::~UsbDeviceLibusb() {
+    if (context_->onEventThread()) {
+        // Inside libusb's event handling a handle cannot be closed: another thread lets it go,
+        // holding the context until then.
+        std::thread([context = context_, device = device_, handle = handle_] {
+            releaseDeviceHandle(context->nativeContext(), device, handle);
+        }).detach();
+        return;
+    }
     releaseDeviceHandle(context_->nativeContext(), device_, handle_);
 }
 
