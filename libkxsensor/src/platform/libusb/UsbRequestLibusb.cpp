@@ -128,19 +128,18 @@ void LIBUSB_CALL UsbRequestLibusb::onTransferComplete(libusb_transfer* transfer)
     if (link == nullptr) {
         return;
     }
+    const libusb_transfer_status status = transfer->status;
     std::shared_ptr<UsbRequestLibusb> request = link->request.lock();
+    if (status == LIBUSB_TRANSFER_CANCELLED) {
+        LOG(INFO) << "transfer cancelled!";
+    }
     // Idle before the callback runs: the callback may submit the request again. Without a live
     // request this store is the last access, as its destruction may be waiting for it.
     link->active.store(false);
-    if (!request) {
-        return;
-    }
-    if (transfer->status == LIBUSB_TRANSFER_COMPLETED) {
+    if (request && status == LIBUSB_TRANSFER_COMPLETED) {
         if (std::shared_ptr<UsbRequestCallback> callback = request->getCallback()) {
             callback->invoke(request);
         }
-    } else if (transfer->status == LIBUSB_TRANSFER_CANCELLED) {
-        LOG(INFO) << "transfer cancelled!";
     }
 }
 
