@@ -481,7 +481,9 @@ int EmulatedUsbDevice::answerControl(const uint8_t* setup, uint8_t* data, int ca
         return -EPIPE;
     }
     actual = std::min<int>(static_cast<int>(reply.size()), length);
-    std::memcpy(data, reply.data(), static_cast<size_t>(actual));
+    if (actual > 0) {
+        std::memcpy(data, reply.data(), static_cast<size_t>(actual));
+    }
     return 0;
 }
 
@@ -496,7 +498,9 @@ void EmulatedUsbDevice::completeInterrupts() {
             complete(pending, -EOVERFLOW, 0);
             continue;
         }
-        std::memcpy(urb->buffer, report.data(), report.size());
+        if (!report.empty()) {
+            std::memcpy(urb->buffer, report.data(), report.size());
+        }
         ++traffic_.interruptReports;
         complete(pending, 0, static_cast<int>(report.size()));
     }

@@ -153,18 +153,18 @@ TEST_F(HidDeviceTest, WatcherMayStopItselfFromInsideItsReport) {
             device_->stopCapture(&quitter);
         }
     };
-    device_->startCapture(&quitter);
-    device_->startCapture(&stayer);
-    send(0, 10);
-    ASSERT_TRUE(eventually([&] { return stayer.seen().size() == 10; }));
-    EXPECT_EQ(quitter.seen(), sequence(0, 3));
-
     // The last watcher stopping itself ends the capture; a later start begins it again.
     stayer.action_ = [&](size_t count) {
         if (count == 11) {
             device_->stopCapture(&stayer);
         }
     };
+    device_->startCapture(&quitter);
+    device_->startCapture(&stayer);
+    send(0, 10);
+    ASSERT_TRUE(eventually([&] { return stayer.seen().size() == 10; }));
+    EXPECT_EQ(quitter.seen(), sequence(0, 3));
+
     send(10, 11);
     ASSERT_TRUE(eventually([&] { return stayer.seen().size() == 11; }));
     EXPECT_TRUE(captureStopped());
