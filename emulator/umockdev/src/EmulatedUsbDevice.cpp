@@ -386,8 +386,8 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
     usbdevfs_urb* urb = urbOf(data);
     if (urb->buffer_length > 0) {
         // From here on urb->buffer points to a local copy that the reap writes back.
-        g_autoptr(UMockdevIoctlData) buffer =
-            umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer), urb->buffer_length, nullptr);
+        umockdev_ioctl_data_unref(
+            umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer), urb->buffer_length, nullptr));
     }
     const UsbTransfer kind = urb->type == USBDEVFS_URB_TYPE_CONTROL ? UsbTransfer::Control
                              : urb->type == USBDEVFS_URB_TYPE_BULK  ? UsbTransfer::Bulk

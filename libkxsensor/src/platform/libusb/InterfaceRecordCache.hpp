@@ -14,7 +14,8 @@ namespace libkxsensor::pal {
 
 // The cached list of the camera interfaces of one class (HID or vendor-specific), in the order
 // they were first seen. An interface that stays attached keeps its entry and the serial read
-// when it appeared. Queries and creations come from several threads; one lock guards the list.
+// when it appeared. Queries and creations come from several threads: a query holds the list's
+// lock throughout (before the enumeration's), a creation only while it looks the record up.
 template <typename Record>
 class InterfaceRecordCache {
 public:
@@ -22,9 +23,9 @@ public:
 
     // Keeps the listed interfaces that pass the filter, appends new ones and returns a copy.
     std::vector<Record> refresh(const Filter& keep) {
+        std::lock_guard lock(mutex_);
         std::vector<UsbInterfaceInfo> infos = queryUsbInterfaceInfos();
         std::erase_if(infos, [&](const UsbInterfaceInfo& info) { return !keep(info); });
-        std::lock_guard lock(mutex_);
         std::erase_if(records_, [&](const Record& record) {
             return std::none_of(infos.begin(), infos.end(), [&](const auto& info) { return sameInterface(record, info); });
         });

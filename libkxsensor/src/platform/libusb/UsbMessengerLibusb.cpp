@@ -69,14 +69,17 @@ kx_usb_status UsbMessengerLibusb::resetEndpoint(const std::shared_ptr<UsbEndpoin
 }
 
 kx_usb_status UsbMessengerLibusb::submitRequest(const std::shared_ptr<UsbRequest>& request) {
-    auto* transfer = static_cast<libusb_transfer*>(request->getNativeRequest());
+    auto* own = dynamic_cast<UsbRequestLibusb*>(request.get());
+    if (own == nullptr) {
+        return KX_USB_STATUS_INVALID_PARAM;
+    }
+    auto* transfer = static_cast<libusb_transfer*>(own->getNativeRequest());
     if (transfer == nullptr) {
-        return KX_USB_STATUS_NOT_SUPPORTED;
+        return KX_USB_STATUS_NOT_SUPPORTED;  // isochronous requests carry no transfer
     }
     if (transfer->dev_handle == nullptr) {
         return KX_USB_STATUS_INVALID_PARAM;
     }
-    auto* own = static_cast<UsbRequestLibusb*>(request.get());
     own->setActive(true);
     const int result = libusb_submit_transfer(transfer);
     if (result < 0) {
