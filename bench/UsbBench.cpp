@@ -1,8 +1,9 @@
 // The USB backend against an emulated camera, each path beside the bare libusb calls that move
 // the same traffic. Run under the umockdev preload:
-//   LD_PRELOAD=libumockdev-preload.so.0 build/plain/bench/usb_bench \
+//   LD_PRELOAD=libumockdev-preload.so.0 build/plain/bench/usb_bench
 //       --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true
-// (interleaved: the first benchmark of a process pays for the emulation warming up).
+// Interleaved runs compare fairly: the first benchmark of a process pays for the emulation
+// warming up.
 
 #include <benchmark/benchmark.h>
 

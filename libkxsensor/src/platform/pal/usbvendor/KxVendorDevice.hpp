@@ -25,6 +25,9 @@ public:
     bool receiveControlData(std::vector<uint8_t>& data) override;
     bool sendBulkData(const std::vector<uint8_t>& data) override;
 
+    // The record the device was made for.
+    const UsbDeviceInfo& info() const { return info_; }
+
 private:
     UsbDeviceInfo info_;
     std::shared_ptr<UsbDevice> usbDevice_;
