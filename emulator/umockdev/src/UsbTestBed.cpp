@@ -79,7 +79,7 @@ void UsbTestBed::plug(EmulatedUsbDevice& device, bool withNode) {
         g_clear_error(&error);
         throw std::runtime_error("emulated USB device " + device.sysfsPath() + ": " + message);
     }
-    present_[device.sysfsPath()] = true;
+    present_.insert(device.sysfsPath());
 }
 
 void UsbTestBed::unplug(EmulatedUsbDevice& device) {

@@ -260,6 +260,28 @@ TEST_F(HidDeviceTest, WatcherMayLetTheDeviceGoFromInsideItsReport) {
     EXPECT_TRUE(captureStopped());
 }
 
+TEST_F(HidDeviceTest, LastReferenceLeftElsewhereDuringADeliveryEndsTheDeviceOnTheEventThread) {
+    // The owner lets go while a report is being delivered: the delivery's own hold is the last.
+    std::atomic<bool> delivering{false};
+    std::atomic<bool> released{false};
+    RecordingWatcher watcher;
+    watcher.action_ = [&](size_t) {
+        delivering = true;
+        eventually([&] { return released.load(); });
+    };
+    device_->startCapture(&watcher);
+    kxtest::LogCapture log;
+    send(0, 1);
+    ASSERT_TRUE(eventually([&] { return delivering.load(); }));
+    device_.reset();
+    released = true;
+
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(captureStopped());
+    EXPECT_FALSE(log.contains("active request didn't return on time"));
+    EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
+}
+
 TEST_F(HidDeviceTest, OpenLogsTheInterfaceNumberInDecimal) {
     kxtest::LogCapture log;
     auto again = createHidDevice(info_);

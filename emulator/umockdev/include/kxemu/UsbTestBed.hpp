@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ private:
     std::vector<std::unique_ptr<EmulatedUsbDevice>> infrastructure_;  // root hubs and plain hubs
     std::vector<std::unique_ptr<EmulatedCamera>> cameras_;
     std::vector<UMockdevIoctlBase*> handlers_;
-    std::map<std::string, bool> present_;  // sysfs paths in the tree
+    std::set<std::string> present_;  // sysfs paths in the tree
 };
 
 }  // namespace kxemu

@@ -50,11 +50,22 @@ void KxHidDevice::open() {
         return;
     }
     requestCallback_ = std::make_shared<UsbRequestCallback>([this](std::shared_ptr<UsbRequest> request) {
-        // Holding the device while the report is delivered keeps a watcher that drops the last
-        // reference from destroying it underneath.
-        if (const std::shared_ptr<KxHidDevice> self = weak_from_this().lock()) {
-            onReport(request, self);
+        // A destruction on another thread waits in close() until this call returns; only one on
+        // this thread, by a watcher letting the last reference go, could pull the device away.
+        // The reference held across the delivery defers that to the release below.
+        const std::weak_ptr<KxHidDevice> weak = weak_from_this();
+        std::shared_ptr<KxHidDevice> self = weak.lock();
+        if (!self) {
+            return;
         }
+        completingThread_ = std::this_thread::get_id();
+        deliver(*request);
+        self.reset();
+        if (weak.expired()) {
+            return;  // gone, or going on another thread that waits for this call
+        }
+        completingThread_ = std::thread::id{};
+        submitAgain();
     });
     request_ = messenger_->createRequest(interruptEndpoint_);
     request_->setBuffer(std::vector<uint8_t>(interruptEndpoint_->getMaxPacketSize(), 0));
@@ -106,16 +117,16 @@ void KxHidDevice::stopCapture(HidDeviceDataWatcher* watcher) {
 void KxHidDevice::close() {
     LOG(INFO) << "KxHidDevice::close()   ";
     bool wasCapturing = false;
-    bool inDelivery = false;
     {
         std::unique_lock lock(mutex_);
         watchers_.clear();
-        inDelivery = deliveringOnThisThread();
         settleDelivery(lock, nullptr);
         wasCapturing = capturing_;
         capturing_ = false;
     }
-    if (wasCapturing && !inDelivery && request_) {
+    // Inside the request's own completion nothing is in flight: it is submitted again only after.
+    const bool inCompletion = completingThread_ == std::this_thread::get_id();
+    if (wasCapturing && !inCompletion && request_) {
         messenger_->cancelRequest(request_);
         request_->waitUntilIdle(kCancelWait);
     }
@@ -142,35 +153,34 @@ void KxHidDevice::settleDelivery(std::unique_lock<std::mutex>& lock, HidDeviceDa
     }
 }
 
-void KxHidDevice::onReport(const std::shared_ptr<UsbRequest>& request, const std::shared_ptr<KxHidDevice>& self) {
+void KxHidDevice::deliver(UsbRequest& request) {
     std::unique_lock lock(mutex_);
-    if (!capturing_) {
+    std::vector<uint8_t>& buffer = request.getBuffer();
+    const auto length = static_cast<uint32_t>(std::clamp<int64_t>(request.getActualLength(), 0, buffer.size()));
+    if (!capturing_ || length == 0 || watchers_.empty()) {
         return;
     }
-    std::vector<uint8_t>& buffer = request->getBuffer();
-    const auto length = static_cast<uint32_t>(std::clamp<int64_t>(request->getActualLength(), 0, buffer.size()));
-    if (length > 0 && !watchers_.empty()) {
-        delivery_.assign(watchers_.begin(), watchers_.end());
-        delivering_ = true;
-        deliveringThread_ = std::this_thread::get_id();
-        lock.unlock();
-        for (size_t i = 0; i < delivery_.size(); ++i) {
-            if (HidDeviceDataWatcher* watcher = delivery_[i]) {
-                try {
-                    watcher->onData(buffer.data(), length);
-                } catch (const std::exception& error) {
-                    LOG(ERROR) << "hid report watcher failed: " << error.what();
-                }
+    delivery_.assign(watchers_.begin(), watchers_.end());
+    delivering_ = true;
+    deliveringThread_ = std::this_thread::get_id();
+    lock.unlock();
+    for (size_t i = 0; i < delivery_.size(); ++i) {
+        if (HidDeviceDataWatcher* watcher = delivery_[i]) {
+            try {
+                watcher->onData(buffer.data(), length);
+            } catch (const std::exception& error) {
+                LOG(ERROR) << "hid report watcher failed: " << error.what();
             }
         }
-        lock.lock();
-        delivering_ = false;
-        deliveringThread_ = std::thread::id{};
-        deliveryDone_.notify_all();
     }
-    if (self.use_count() == 1) {
-        capturing_ = false;  // a watcher let the device go: it ends with this report
-    }
+    lock.lock();
+    delivering_ = false;
+    deliveringThread_ = std::thread::id{};
+    deliveryDone_.notify_all();
+}
+
+void KxHidDevice::submitAgain() {
+    std::lock_guard lock(mutex_);
     if (capturing_ && messenger_) {
         messenger_->submitRequest(request_);
     }

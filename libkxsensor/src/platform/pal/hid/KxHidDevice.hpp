@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,9 @@ public:
 
 private:
     void open();
-    void onReport(const std::shared_ptr<UsbRequest>& request, const std::shared_ptr<KxHidDevice>& self);
+    // Hands a completed report to the watchers registered now, outside the lock.
+    void deliver(UsbRequest& request);
+    void submitAgain();
     bool deliveringOnThisThread() const;
     // With mutex_ held: waits until no other thread delivers; inside a delivery, drops the
     // watcher (all of them when null) from the watchers still to be called.
@@ -55,6 +58,8 @@ private:
     bool delivering_ = false;
     std::thread::id deliveringThread_;
     std::condition_variable deliveryDone_;
+    // Set while the request's completion runs; only that thread compares it with itself.
+    std::atomic<std::thread::id> completingThread_{};
 };
 
 }  // namespace libkxsensor::pal
