@@ -1,0 +1,603 @@
+#include "kxemu/EmulatedUsbDevice.hpp"
+
+#include <umockdev.h>
+
+#include <fcntl.h>
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "SysfsRecord.hpp"
+#include "UsbDescriptors.hpp"
+
+namespace kxemu {
+
+namespace {
+
+constexpr uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
+                                   USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_BULK_SCATTER_GATHER |
+                                   USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
+constexpr size_t kFifoSize = 4096;
+constexpr size_t kSetupLength = 8;
+
+uint16_t word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+usbdevfs_urb* urbOf(UMockdevIoctlData* data) { return reinterpret_cast<usbdevfs_urb*>(data->data); }
+
+void finish(UMockdevIoctlClient* client, long result, int error = 0) {
+    umockdev_ioctl_client_complete(client, result, error);
+}
+
+// Resolves the ioctl's argument as a struct of type T in the client's memory.
+template <typename T>
+UMockdevIoctlData* resolveArgument(UMockdevIoctlClient* client) {
+    return umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(T), nullptr);
+}
+
+int urbStatusOf(UsbFault fault) {
+    switch (fault) {
+    case UsbFault::Stall: return -EPIPE;
+    case UsbFault::IoError: return -EPROTO;
+    case UsbFault::Overflow: return -EOVERFLOW;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+EmulatedUsbDevice::EmulatedUsbDevice(const UsbDeviceDescription& description, uint8_t address,
+                                     std::shared_ptr<const usb::DeviceDescriptors> descriptors)
+    : description_(description), address_(address), descriptors_(std::move(descriptors)) {
+    if (description_.hid) {
+        drivers_[description_.hid->mi] = "usbhid";
+    }
+}
+
+EmulatedUsbDevice::~EmulatedUsbDevice() {
+    stopMotionReports();
+    releaseAll();
+}
+
+std::string EmulatedUsbDevice::devNode() const {
+    return usb::devNodePath(description_.location.bus, address_);
+}
+
+std::string EmulatedUsbDevice::sysfsPath() const {
+    return usb::sysfsPath(description_.location);
+}
+
+bool EmulatedUsbDevice::attached() const {
+    std::lock_guard lock(mutex_);
+    return !unplugged_;
+}
+
+bool EmulatedUsbDevice::install(UMockdevIoctlBase* handler, const std::string& rootDirectory) {
+    g_signal_connect(handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
+    std::lock_guard lock(mutex_);
+    root_ = rootDirectory;
+    // A FIFO kept full is never ready to write: libusb's poll on the node wakes only while
+    // URBs wait to be reaped (the node umockdev makes would always be ready).
+    const std::string path = root_ + devNode();
+    g_autofree gchar* directory = g_path_get_dirname(path.c_str());
+    g_mkdir_with_parents(directory, 0755);
+    unlink(path.c_str());
+    if (mkfifo(path.c_str(), 0666) != 0) {
+        return false;
+    }
+    fifo_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fifo_ < 0) {
+        return false;
+    }
+    fcntl(fifo_, F_SETPIPE_SZ, kFifoSize);
+    static char page[kFifoSize];
+    while (write(fifo_, page, sizeof page) > 0) {
+    }
+    return true;
+}
+
+void EmulatedUsbDevice::setVendorEndpoint(std::shared_ptr<VendorControlEndpoint> endpoint) {
+    std::lock_guard lock(mutex_);
+    vendorEndpoint_ = std::move(endpoint);
+}
+
+std::vector<uint8_t> EmulatedUsbDevice::bulkData() const {
+    std::lock_guard lock(mutex_);
+    return bulkData_;
+}
+
+void EmulatedUsbDevice::setBulkSink(std::function<void(const uint8_t*, size_t)> sink) {
+    std::lock_guard lock(mutex_);
+    bulkSink_ = std::move(sink);
+}
+
+void EmulatedUsbDevice::sendHidReport(std::vector<uint8_t> report) {
+    std::lock_guard lock(mutex_);
+    reports_.push_back(std::move(report));
+    completeInterrupts();
+}
+
+void EmulatedUsbDevice::startMotionReports(const MotionReportSettings& settings) {
+    stopMotionReports();
+    motionRunning_ = true;
+    motionClock_ = std::thread(&EmulatedUsbDevice::runMotionClock, this, settings);
+}
+
+void EmulatedUsbDevice::stopMotionReports() {
+    motionRunning_ = false;
+    if (motionClock_.joinable()) {
+        motionClock_.join();
+    }
+}
+
+void EmulatedUsbDevice::runMotionClock(MotionReportSettings settings) {
+    const auto period = std::chrono::duration<double>(1.0 / settings.rateHz);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t index = 0; motionRunning_; ++index) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  period * static_cast<double>(index + 1)));
+        std::lock_guard lock(mutex_);
+        if (interruptWaiting_.empty()) {
+            ++traffic_.droppedReports;
+            continue;
+        }
+        reports_.push_back(encodeMotionReport(motionSample(index, settings)));
+        completeInterrupts();
+    }
+}
+
+void EmulatedUsbDevice::injectFault(UsbTransfer transfer, UsbFault fault, unsigned count) {
+    std::lock_guard lock(mutex_);
+    faults_[transfer] = FaultPlan{fault, count};
+}
+
+void EmulatedUsbDevice::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void EmulatedUsbDevice::setStringDescriptor(uint8_t index, std::vector<uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    stringOverrides_[index] = std::move(bytes);
+}
+
+void EmulatedUsbDevice::refuseOpen(bool refuse) {
+    std::lock_guard lock(mutex_);
+    if (refuse == refuseOpen_ || root_.empty()) {
+        return;
+    }
+    // A directory in the node's place fails the open as an I/O error (as root, permissions would
+    // not); moving the node aside keeps the FIFO, and so the poll state of open descriptors.
+    const std::string path = root_ + devNode();
+    const std::string aside = path + ".refused";
+    const bool done = refuse ? rename(path.c_str(), aside.c_str()) == 0 && mkdir(path.c_str(), 0755) == 0
+                             : rmdir(path.c_str()) == 0 && rename(aside.c_str(), path.c_str()) == 0;
+    if (!done) {
+        return;
+    }
+    refuseOpen_ = refuse;
+}
+
+bool EmulatedUsbDevice::kernelDriverBound(uint8_t interfaceNumber) const {
+    std::lock_guard lock(mutex_);
+    return drivers_.contains(interfaceNumber);
+}
+
+std::set<uint8_t> EmulatedUsbDevice::claimedInterfaces() const {
+    std::lock_guard lock(mutex_);
+    std::set<uint8_t> claimed;
+    for (const auto& [number, client] : claims_) {
+        if (umockdev_ioctl_client_get_connected(client)) {
+            claimed.insert(number);
+        }
+    }
+    return claimed;
+}
+
+UsbTraffic EmulatedUsbDevice::traffic() const {
+    std::lock_guard lock(mutex_);
+    return traffic_;
+}
+
+size_t EmulatedUsbDevice::pendingInterruptRequests() const {
+    std::lock_guard lock(mutex_);
+    return interruptWaiting_.size();
+}
+
+void EmulatedUsbDevice::unplug() {
+    std::lock_guard lock(mutex_);
+    unplugged_ = true;
+    for (auto* queue : {&interruptWaiting_, &held_}) {
+        while (!queue->empty()) {
+            complete(queue->front(), -ESHUTDOWN, 0);
+            queue->pop_front();
+        }
+    }
+    updatePollState();
+}
+
+void EmulatedUsbDevice::releaseAll() {
+    std::lock_guard lock(mutex_);
+    for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
+        for (PendingUrb& pending : *queue) {
+            umockdev_ioctl_data_unref(pending.urb);
+            g_object_unref(pending.client);
+        }
+        queue->clear();
+    }
+    for (const auto& [number, client] : claims_) {
+        g_object_unref(client);
+    }
+    claims_.clear();
+    if (fifo_ >= 0) {
+        close(fifo_);
+        fifo_ = -1;
+    }
+}
+
+int EmulatedUsbDevice::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+    static_cast<EmulatedUsbDevice*>(self)->handleIoctl(client);
+    return TRUE;
+}
+
+void EmulatedUsbDevice::handleIoctl(UMockdevIoctlClient* client) {
+    const auto request = static_cast<unsigned>(umockdev_ioctl_client_get_request(client));
+    std::lock_guard lock(mutex_);
+    purgeClosedClients();
+    switch (request) {
+    case USBDEVFS_GET_CAPABILITIES: {
+        g_autoptr(UMockdevIoctlData) data = resolveArgument<uint32_t>(client);
+        *reinterpret_cast<uint32_t*>(data->data) = kCapabilities;
+        finish(client, 0);
+        return;
+    }
+    case USBDEVFS_SUBMITURB:
+        submitUrb(client);
+        return;
+    case USBDEVFS_REAPURB:
+    case USBDEVFS_REAPURBNDELAY:
+        reapUrb(client);
+        return;
+    case USBDEVFS_DISCARDURB:
+        discardUrb(client);
+        return;
+    case USBDEVFS_CLEAR_HALT:
+        ++traffic_.clearHalts;
+        [[fallthrough]];
+    case USBDEVFS_SETINTERFACE:
+    case USBDEVFS_SETCONFIGURATION:
+    case USBDEVFS_RESETEP:
+    case USBDEVFS_RESET:
+        finish(client, unplugged_ ? -1 : 0, unplugged_ ? ENODEV : 0);
+        return;
+    case USBDEVFS_GETDRIVER:
+    case USBDEVFS_IOCTL:
+    case USBDEVFS_CLAIMINTERFACE:
+    case USBDEVFS_RELEASEINTERFACE:
+    case USBDEVFS_DISCONNECT_CLAIM:
+        handleDriverIoctl(client, request);
+        return;
+    default:
+        finish(client, -1, ENOTTY);
+        return;
+    }
+}
+
+void EmulatedUsbDevice::handleDriverIoctl(UMockdevIoctlClient* client, unsigned request) {
+    if (unplugged_) {
+        finish(client, -1, ENODEV);
+        return;
+    }
+    switch (request) {
+    case USBDEVFS_GETDRIVER: {
+        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_getdriver>(client);
+        auto* query = reinterpret_cast<usbdevfs_getdriver*>(data->data);
+        const auto number = static_cast<uint8_t>(query->interface);
+        std::string driver = drivers_.contains(number) ? drivers_[number] : claims_.contains(number) ? "usbfs" : "";
+        if (driver.empty()) {
+            finish(client, -1, ENODATA);
+            return;
+        }
+        std::snprintf(query->driver, sizeof query->driver, "%s", driver.c_str());
+        finish(client, 0);
+        return;
+    }
+    case USBDEVFS_IOCTL: {
+        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_ioctl>(client);
+        auto* command = reinterpret_cast<usbdevfs_ioctl*>(data->data);
+        const auto number = static_cast<uint8_t>(command->ifno);
+        if (command->ioctl_code == static_cast<int>(USBDEVFS_DISCONNECT)) {
+            if (drivers_.erase(number) > 0) {
+                finish(client, 0);
+            } else {
+                finish(client, -1, ENODATA);
+            }
+        } else if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
+            // A claimed interface keeps its claim: the driver cannot bind to it.
+            if (claims_.contains(number)) {
+                finish(client, -1, EBUSY);
+            } else {
+                if (description_.hid && description_.hid->mi == number) {
+                    drivers_[number] = "usbhid";
+                }
+                finish(client, 0);
+            }
+        } else {
+            finish(client, -1, ENOTTY);
+        }
+        return;
+    }
+    case USBDEVFS_DISCONNECT_CLAIM: {
+        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_disconnect_claim>(client);
+        const auto number = static_cast<uint8_t>(reinterpret_cast<usbdevfs_disconnect_claim*>(data->data)->interface);
+        drivers_.erase(number);
+        claim(number, client);
+        finish(client, 0);
+        return;
+    }
+    default: {
+        g_autoptr(UMockdevIoctlData) data = resolveArgument<unsigned int>(client);
+        const auto number = static_cast<uint8_t>(*reinterpret_cast<unsigned int*>(data->data));
+        const auto existing = claims_.find(number);
+        if (request == USBDEVFS_CLAIMINTERFACE) {
+            if (drivers_.contains(number) || (existing != claims_.end() && existing->second != client)) {
+                finish(client, -1, EBUSY);
+                return;
+            }
+            claim(number, client);
+            finish(client, 0);
+        } else if (existing == claims_.end() || existing->second != client) {
+            finish(client, -1, EINVAL);
+        } else {
+            g_object_unref(existing->second);
+            claims_.erase(existing);
+            finish(client, 0);
+        }
+        return;
+    }
+    }
+}
+
+bool EmulatedUsbDevice::takeFault(UsbTransfer transfer, UsbFault& fault) {
+    const auto plan = faults_.find(transfer);
+    if (plan == faults_.end()) {
+        return false;
+    }
+    fault = plan->second.fault;
+    if (plan->second.remaining > 0 && --plan->second.remaining == 0) {
+        faults_.erase(plan);
+    }
+    return true;
+}
+
+void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
+    if (unplugged_) {
+        finish(client, -1, ENODEV);
+        return;
+    }
+    UMockdevIoctlData* data = resolveArgument<usbdevfs_urb>(client);
+    usbdevfs_urb* urb = urbOf(data);
+    if (urb->buffer_length > 0) {
+        // From here on urb->buffer points to a local copy that the reap writes back.
+        umockdev_ioctl_data_unref(
+            umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer), urb->buffer_length, nullptr));
+    }
+    const UsbTransfer kind = urb->type == USBDEVFS_URB_TYPE_CONTROL ? UsbTransfer::Control
+                             : urb->type == USBDEVFS_URB_TYPE_BULK  ? UsbTransfer::Bulk
+                                                                    : UsbTransfer::Interrupt;
+    const bool knownEndpoint =
+        (kind == UsbTransfer::Control && urb->buffer_length >= static_cast<int>(kSetupLength)) ||
+        (kind == UsbTransfer::Bulk && description_.vendor && urb->endpoint == description_.vendor->bulkOutEndpoint) ||
+        (urb->type == USBDEVFS_URB_TYPE_INTERRUPT && description_.hid &&
+         urb->endpoint == description_.hid->interruptInEndpoint);
+    UsbFault fault = UsbFault::Stall;
+    const bool faulty = knownEndpoint && takeFault(kind, fault);
+    if (!knownEndpoint || (faulty && fault == UsbFault::RefuseSubmit)) {
+        umockdev_ioctl_data_unref(data);
+        finish(client, -1, knownEndpoint ? ENODEV : EINVAL);
+        return;
+    }
+    PendingUrb pending{UMOCKDEV_IOCTL_CLIENT(g_object_ref(client)), data};
+    auto* bytes = static_cast<uint8_t*>(urb->buffer);
+    if (faulty && fault == UsbFault::NoResponse) {
+        held_.push_back(pending);
+    } else if (faulty) {
+        complete(pending, urbStatusOf(fault), 0);
+    } else if (kind == UsbTransfer::Control) {
+        ++traffic_.controlTransfers;
+        int actual = 0;
+        const int status = answerControl(bytes, bytes + kSetupLength,
+                                         urb->buffer_length - static_cast<int>(kSetupLength), actual);
+        complete(pending, status, actual);
+    } else if (kind == UsbTransfer::Bulk) {
+        ++traffic_.bulkTransfers;
+        traffic_.bulkBytes += static_cast<uint64_t>(urb->buffer_length);
+        if (bulkSink_) {
+            bulkSink_(bytes, static_cast<size_t>(urb->buffer_length));
+        } else {
+            bulkData_.insert(bulkData_.end(), bytes, bytes + urb->buffer_length);
+        }
+        complete(pending, 0, urb->buffer_length);
+    } else {
+        interruptWaiting_.push_back(pending);
+        completeInterrupts();
+    }
+    updatePollState();
+    finish(client, 0);
+}
+
+int EmulatedUsbDevice::answerControl(const uint8_t* setup, uint8_t* data, int capacity, int& actual) {
+    const uint8_t requestType = setup[0];
+    const uint8_t request = setup[1];
+    const uint16_t value = word(setup + 2);
+    const int length = std::min<int>(word(setup + 6), capacity);
+    actual = 0;
+    if ((requestType == 0x40 || requestType == 0xC0) && request == 0) {
+        if (!vendorEndpoint_) {
+            return -EPIPE;
+        }
+        if (requestType == 0x40) {
+            actual = length;
+            return vendorEndpoint_->controlOut(data, static_cast<size_t>(length)) ? 0 : -EPIPE;
+        }
+        size_t filled = 0;
+        if (!vendorEndpoint_->controlIn(data, static_cast<size_t>(length), filled)) {
+            return -EPIPE;
+        }
+        actual = static_cast<int>(std::min<size_t>(filled, static_cast<size_t>(length)));
+        return 0;
+    }
+    if (requestType == 0x00 && request == 9) {
+        return 0;  // SET_CONFIGURATION
+    }
+    if ((requestType != 0x80 && requestType != 0x81) || request != 6) {
+        return -EPIPE;
+    }
+    const auto type = static_cast<uint8_t>(value >> 8);
+    const auto index = static_cast<uint8_t>(value & 0xFF);
+    usb::Bytes reply;
+    if (type == 1) {
+        reply = descriptors_->device;
+    } else if (type == 2) {
+        reply = descriptors_->configuration;
+    } else if (type == 0x22 && !descriptors_->hidReport.empty()) {
+        reply = descriptors_->hidReport;
+    } else if (type == 3 && stringOverrides_.contains(index)) {
+        reply = stringOverrides_[index];
+    } else if (type == 3) {
+        bool found = false;
+        reply = usb::stringDescriptor(*descriptors_, index, found);
+        if (!found) {
+            return -EPIPE;
+        }
+    } else {
+        return -EPIPE;
+    }
+    actual = std::min<int>(static_cast<int>(reply.size()), length);
+    if (actual > 0) {
+        std::memcpy(data, reply.data(), static_cast<size_t>(actual));
+    }
+    return 0;
+}
+
+void EmulatedUsbDevice::completeInterrupts() {
+    while (!reports_.empty() && !interruptWaiting_.empty()) {
+        PendingUrb pending = interruptWaiting_.front();
+        interruptWaiting_.pop_front();
+        const std::vector<uint8_t> report = std::move(reports_.front());
+        reports_.pop_front();
+        usbdevfs_urb* urb = urbOf(pending.urb);
+        if (report.size() > static_cast<size_t>(urb->buffer_length)) {
+            complete(pending, -EOVERFLOW, 0);
+            continue;
+        }
+        if (!report.empty()) {
+            std::memcpy(urb->buffer, report.data(), report.size());
+        }
+        ++traffic_.interruptReports;
+        complete(pending, 0, static_cast<int>(report.size()));
+    }
+    updatePollState();
+}
+
+void EmulatedUsbDevice::complete(PendingUrb pending, int status, int actual) {
+    usbdevfs_urb* urb = urbOf(pending.urb);
+    urb->status = status;
+    urb->actual_length = actual;
+    ready_.push_back(pending);
+}
+
+void EmulatedUsbDevice::reapUrb(UMockdevIoctlClient* client) {
+    const auto found = std::find_if(ready_.begin(), ready_.end(),
+                                    [client](const PendingUrb& pending) { return pending.client == client; });
+    if (found == ready_.end()) {
+        updatePollState();
+        finish(client, -1, unplugged_ ? ENODEV : EAGAIN);
+        return;
+    }
+    PendingUrb pending = *found;
+    ready_.erase(found);
+    updatePollState();
+    // The client's pointer to its URB; setting it flushes the URB and its buffer back.
+    g_autoptr(UMockdevIoctlData) pointer =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
+    umockdev_ioctl_data_set_ptr(pointer, 0, pending.urb);
+    umockdev_ioctl_data_unref(pending.urb);
+    g_object_unref(pending.client);
+    finish(client, 0);
+}
+
+void EmulatedUsbDevice::discardUrb(UMockdevIoctlClient* client) {
+    const auto address = *reinterpret_cast<unsigned long*>(umockdev_ioctl_client_get_arg(client)->data);
+    for (auto* queue : {&interruptWaiting_, &held_}) {
+        const auto found = std::find_if(queue->begin(), queue->end(), [&](const PendingUrb& pending) {
+            return pending.client == client && pending.urb->client_addr == address;
+        });
+        if (found != queue->end()) {
+            PendingUrb pending = *found;
+            queue->erase(found);
+            ++traffic_.cancelled;
+            complete(pending, -ENOENT, 0);
+            updatePollState();
+            finish(client, 0);
+            return;
+        }
+    }
+    finish(client, -1, EINVAL);
+}
+
+void EmulatedUsbDevice::updatePollState() {
+    if (fifo_ < 0) {
+        return;
+    }
+    static char page[kFifoSize];
+    const bool wantReady = !ready_.empty();
+    if (wantReady && !fifoDrained_) {
+        while (read(fifo_, page, sizeof page) > 0) {
+        }
+        fifoDrained_ = true;
+    } else if (!wantReady && fifoDrained_) {
+        while (write(fifo_, page, sizeof page) > 0) {
+        }
+        fifoDrained_ = false;
+    }
+}
+
+void EmulatedUsbDevice::purgeClosedClients() {
+    // umockdev reports no closed descriptor; a client whose fd went is found here.
+    for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
+        for (auto it = queue->begin(); it != queue->end();) {
+            if (umockdev_ioctl_client_get_connected(it->client)) {
+                ++it;
+                continue;
+            }
+            umockdev_ioctl_data_unref(it->urb);
+            g_object_unref(it->client);
+            it = queue->erase(it);
+        }
+    }
+    std::erase_if(claims_, [](const auto& claim) {
+        if (umockdev_ioctl_client_get_connected(claim.second)) {
+            return false;
+        }
+        g_object_unref(claim.second);
+        return true;
+    });
+}
+
+void EmulatedUsbDevice::claim(uint8_t interfaceNumber, UMockdevIoctlClient* client) {
+    const auto previous = claims_.find(interfaceNumber);
+    if (previous != claims_.end()) {
+        g_object_unref(previous->second);
+    }
+    claims_[interfaceNumber] = UMOCKDEV_IOCTL_CLIENT(g_object_ref(client));
+}
+
+}  // namespace kxemu

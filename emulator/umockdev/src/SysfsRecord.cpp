@@ -1,0 +1,68 @@
+#include "SysfsRecord.hpp"
+
+#include <cstdio>
+
+namespace kxemu::usb {
+
+namespace {
+
+std::string hex(const Bytes& bytes) {
+    std::string text;
+    char digits[3];
+    for (uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+std::string hex4(uint16_t value) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04x", value);
+    return digits;
+}
+
+}  // namespace
+
+std::string sysfsPath(const UsbLocation& location) {
+    std::string path = "/sys/devices/pci0000:00/0000:00:14.0/usb" + std::to_string(location.bus);
+    UsbLocation step{location.bus, {}};
+    for (uint8_t port : location.ports) {
+        step.ports.push_back(port);
+        path += "/" + step.text();
+    }
+    return path;
+}
+
+std::string devNodePath(uint8_t bus, uint8_t address) {
+    char node[32];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", bus, address);
+    return node;
+}
+
+std::string sysfsRecord(const SysfsDevice& device) {
+    const std::string node = devNodePath(device.location.bus, device.address);
+    Bytes descriptors = device.descriptors->device;
+    descriptors.insert(descriptors.end(), device.descriptors->configuration.begin(),
+                       device.descriptors->configuration.end());
+    const std::string speed = device.bcdUsb >= 0x0300 ? "5000" : "480";
+
+    std::string record = "P: " + sysfsPath(device.location).substr(std::string_view("/sys").size()) + "\n";
+    record += "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n";
+    record += "E: DEVNAME=" + node + "\n";
+    record += "E: BUSNUM=" + node.substr(13, 3) + "\nE: DEVNUM=" + node.substr(17, 3) + "\n";
+    record += "E: PRODUCT=" + hex4(device.vid) + "/" + hex4(device.pid) + "/100\n";
+    record += "A: busnum=" + std::to_string(device.location.bus) + "\\n\n";
+    record += "A: devnum=" + std::to_string(device.address) + "\\n\n";
+    record += "A: speed=" + speed + "\\n\n";
+    record += "A: bConfigurationValue=1\\n\n";
+    record += "A: idVendor=" + hex4(device.vid) + "\\n\n";
+    record += "A: idProduct=" + hex4(device.pid) + "\\n\n";
+    if (!device.serial.empty()) {
+        record += "A: serial=" + device.serial + "\\n\n";
+    }
+    record += "H: descriptors=" + hex(descriptors) + "\n";
+    return record;
+}
+
+}  // namespace kxemu::usb

@@ -1,0 +1,81 @@
+#include "platform/libusb/UsbDeviceNames.hpp"
+
+#include <fstream>
+
+namespace libkxsensor::pal {
+
+namespace {
+constexpr uint8_t kHubClass = 9;
+constexpr uint8_t kMaxRecordedInterface = 31;
+}  // namespace
+
+winapi::UsbLocation usbLocationOf(libusb_device* device) {
+    uint8_t ports[8];
+    const int count = libusb_get_port_numbers(device, ports, sizeof ports);
+    winapi::UsbLocation location;
+    location.bus = libusb_get_bus_number(device);
+    if (count > 0) {
+        location.ports.assign(ports, ports + count);
+    }
+    return location;
+}
+
+std::string readSysfsSerial(const winapi::UsbLocation& location) {
+    std::ifstream file("/sys/bus/usb/devices/" + location.text() + "/serial");
+    std::string serial;
+    std::getline(file, serial);
+    return serial;
+}
+
+UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(device, &descriptor) != 0) {
+        return;
+    }
+    vid_ = descriptor.idVendor;
+    pid_ = descriptor.idProduct;
+    isHub_ = descriptor.bDeviceClass == kHubClass;
+    const winapi::UsbLocation location = usbLocationOf(device);
+    instance_ = winapi::deviceInstancePart(location, readSysfsSerial(location));
+
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_config_descriptor(device, 0, &config) != 0) {
+        return;
+    }
+    if (config->bNumInterfaces > 1) {
+        for (uint8_t i = 0; i < config->bNumInterfaces; ++i) {
+            if (config->interface[i].num_altsetting > 0) {
+                interfaceNumbers_.insert(config->interface[i].altsetting[0].bInterfaceNumber);
+            }
+        }
+        uid_ = winapi::compositeUid(vid_, pid_, instance_);
+    }
+    libusb_free_config_descriptor(config);
+}
+
+bool UsbDeviceNames::hasChild(uint8_t n) const {
+    return n <= kMaxRecordedInterface && interfaceNumbers_.contains(n);
+}
+
+std::optional<std::string> UsbDeviceNames::devicePath() const {
+    if (instance_.empty()) {
+        return std::nullopt;
+    }
+    return winapi::devicePath(vid_, pid_, instance_, isHub_);
+}
+
+std::optional<std::string> UsbDeviceNames::interfacePath(uint8_t n) const {
+    if (!hasChild(n)) {
+        return std::nullopt;
+    }
+    return winapi::interfacePath(vid_, pid_, n, uid_, winapi::InterfacePathKind::UsbDevice);
+}
+
+std::optional<std::string> UsbDeviceNames::interfaceInstanceId(uint8_t n) const {
+    if (!hasChild(n)) {
+        return std::nullopt;
+    }
+    return winapi::interfaceInstanceId(vid_, pid_, n, uid_);
+}
+
+}  // namespace libkxsensor::pal

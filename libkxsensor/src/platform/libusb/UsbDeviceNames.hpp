@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <libusb.h>
+
+#include "platform/winapi/DeviceNames.hpp"
+
+namespace libkxsensor::pal {
+
+// The names Windows gives a USB device and the children of a composite device, made from the
+// place libusb reports, the descriptors and the serial in sysfs. No device is opened.
+class UsbDeviceNames {
+public:
+    explicit UsbDeviceNames(libusb_device* device);
+
+    // Device-interface path of the device node itself.
+    std::optional<std::string> devicePath() const;
+    // Device-interface path of the child node serving interface n of a composite device.
+    std::optional<std::string> interfacePath(uint8_t n) const;
+    // Device instance id of that child node.
+    std::optional<std::string> interfaceInstanceId(uint8_t n) const;
+
+private:
+    bool hasChild(uint8_t n) const;
+
+    uint16_t vid_ = 0;
+    uint16_t pid_ = 0;
+    bool isHub_ = false;
+    std::string instance_;
+    std::set<uint8_t> interfaceNumbers_;  // filled for composite devices only
+    std::string uid_;
+};
+
+// The `serial` attribute of the device at that place, up to its end of line; empty without one.
+std::string readSysfsSerial(const winapi::UsbLocation& location);
+
+winapi::UsbLocation usbLocationOf(libusb_device* device);
+
+}  // namespace libkxsensor::pal

@@ -1,0 +1,189 @@
+#include "platform/pal/hid/KxHidDevice.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <glog/logging.h>
+
+#include "platform/libusb/UsbDevice.hpp"
+#include "platform/libusb/UsbMessenger.hpp"
+#include "platform/libusb/UsbRequestCallback.hpp"
+#include "platform/libusb/UsbStatus.hpp"
+
+namespace libkxsensor::pal {
+
+namespace {
+constexpr uint32_t kDirectionIn = 0x80;
+constexpr uint32_t kInterrupt = 3;
+constexpr uint32_t kResetTimeout = 128;
+// How long a stop waits for the cancelled transfer to come back.
+constexpr auto kCancelWait = std::chrono::milliseconds(500);
+
+[[noreturn]] void throwSubmitFailure(kx_usb_status status) {
+    throw std::runtime_error("failed to submit interrupt request, error: " + usbStatusName(status));
+}
+}  // namespace
+
+KxHidDevice::KxHidDevice(const HidDeviceInfo& info, std::shared_ptr<UsbDevice> usbDevice)
+    : info_(info), usbDevice_(std::move(usbDevice)) {
+    open();
+}
+
+KxHidDevice::~KxHidDevice() {
+    close();
+    LOG(INFO) << "kxHid Device destory";
+}
+
+void KxHidDevice::open() {
+    LOG(INFO) << "kxHid Device open info_.mi=" << info_.mi;
+    const auto interface = usbDevice_->getInterface(static_cast<uint8_t>(info_.mi));
+    if (!interface) {
+        return;
+    }
+    interruptEndpoint_ = interface->firstEndpoint(kDirectionIn, kInterrupt);
+    if (!interruptEndpoint_) {
+        return;
+    }
+    messenger_ = usbDevice_->open(static_cast<uint8_t>(info_.mi));
+    if (!messenger_) {
+        LOG(ERROR) << "open hid device failed";
+        return;
+    }
+    requestCallback_ = std::make_shared<UsbRequestCallback>([this](std::shared_ptr<UsbRequest> request) {
+        // A destruction on another thread waits in close() until this call returns; only one on
+        // this thread, by a watcher letting the last reference go, could pull the device away.
+        // The reference held across the delivery defers that to the release below.
+        const std::weak_ptr<KxHidDevice> weak = weak_from_this();
+        std::shared_ptr<KxHidDevice> self = weak.lock();
+        if (!self) {
+            return;
+        }
+        completingThread_ = std::this_thread::get_id();
+        deliver(*request);
+        self.reset();
+        if (weak.expired()) {
+            return;  // gone, or going on another thread that waits for this call
+        }
+        completingThread_ = std::thread::id{};
+        submitAgain();
+    });
+    request_ = messenger_->createRequest(interruptEndpoint_);
+    request_->setBuffer(std::vector<uint8_t>(interruptEndpoint_->getMaxPacketSize(), 0));
+    request_->setCallback(requestCallback_);
+}
+
+void KxHidDevice::startCapture(HidDeviceDataWatcher* watcher) {
+    LOG(INFO) << "KxHidDevice::startCapture start";
+    std::lock_guard lock(mutex_);
+    if (!request_) {
+        throwSubmitFailure(KX_USB_STATUS_NOT_FOUND);
+    }
+    watchers_.insert(watcher);
+    if (!capturing_) {
+        capturing_ = true;
+        messenger_->resetEndpoint(interruptEndpoint_, kResetTimeout);
+        const kx_usb_status status = messenger_->submitRequest(request_);
+        LOG(INFO) << "KxHidDevice::submit Request  start";
+        if (status != KX_USB_STATUS_SUCCESS) {
+            // Nothing runs: a later start begins afresh.
+            capturing_ = false;
+            watchers_.erase(watcher);
+            throwSubmitFailure(status);
+        }
+    }
+    LOG(INFO) << "KxHidDevice::startCapture done";
+}
+
+void KxHidDevice::stopCapture(HidDeviceDataWatcher* watcher) {
+    LOG(INFO) << "KxHidDevice::stopCapture start";
+    std::unique_lock lock(mutex_);
+    bool cancel = false;
+    if (watchers_.erase(watcher) > 0) {
+        const bool inDelivery = deliveringOnThisThread();
+        settleDelivery(lock, watcher);
+        if (watchers_.empty() && capturing_) {
+            capturing_ = false;
+            cancel = !inDelivery;  // inside a delivery the request waits for its re-submission
+        }
+    }
+    lock.unlock();
+    if (cancel) {
+        messenger_->cancelRequest(request_);
+        request_->waitUntilIdle(kCancelWait);
+    }
+    LOG(INFO) << "KxHidDevice::stopCapture done";
+}
+
+void KxHidDevice::close() {
+    LOG(INFO) << "KxHidDevice::close()   ";
+    bool wasCapturing = false;
+    {
+        std::unique_lock lock(mutex_);
+        watchers_.clear();
+        settleDelivery(lock, nullptr);
+        wasCapturing = capturing_;
+        capturing_ = false;
+    }
+    // Inside the request's own completion nothing is in flight: it is submitted again only after.
+    const bool inCompletion = completingThread_ == std::this_thread::get_id();
+    if (wasCapturing && !inCompletion && request_) {
+        messenger_->cancelRequest(request_);
+        request_->waitUntilIdle(kCancelWait);
+    }
+    if (requestCallback_) {
+        requestCallback_->detach();
+    }
+    request_.reset();
+    messenger_.reset();
+}
+
+bool KxHidDevice::deliveringOnThisThread() const {
+    return delivering_ && deliveringThread_ == std::this_thread::get_id();
+}
+
+void KxHidDevice::settleDelivery(std::unique_lock<std::mutex>& lock, HidDeviceDataWatcher* removed) {
+    if (!deliveringOnThisThread()) {
+        deliveryDone_.wait(lock, [this] { return !delivering_; });
+        return;
+    }
+    for (HidDeviceDataWatcher*& pending : delivery_) {
+        if (removed == nullptr || pending == removed) {
+            pending = nullptr;
+        }
+    }
+}
+
+void KxHidDevice::deliver(UsbRequest& request) {
+    std::unique_lock lock(mutex_);
+    std::vector<uint8_t>& buffer = request.getBuffer();
+    const auto length = static_cast<uint32_t>(std::clamp<int64_t>(request.getActualLength(), 0, buffer.size()));
+    if (!capturing_ || length == 0 || watchers_.empty()) {
+        return;
+    }
+    delivery_.assign(watchers_.begin(), watchers_.end());
+    delivering_ = true;
+    deliveringThread_ = std::this_thread::get_id();
+    lock.unlock();
+    for (size_t i = 0; i < delivery_.size(); ++i) {
+        if (HidDeviceDataWatcher* watcher = delivery_[i]) {
+            try {
+                watcher->onData(buffer.data(), length);
+            } catch (const std::exception& error) {
+                LOG(ERROR) << "hid report watcher failed: " << error.what();
+            }
+        }
+    }
+    lock.lock();
+    delivering_ = false;
+    deliveringThread_ = std::thread::id{};
+    deliveryDone_.notify_all();
+}
+
+void KxHidDevice::submitAgain() {
+    std::lock_guard lock(mutex_);
+    if (capturing_ && messenger_) {
+        messenger_->submitRequest(request_);
+    }
+}
+
+}  // namespace libkxsensor::pal

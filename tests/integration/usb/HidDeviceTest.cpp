@@ -1,0 +1,292 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+#include "UsbTestSupport.hpp"
+#include "kxemu/MotionReport.hpp"
+#include "kxtest/LogCapture.hpp"
+#include "platform/pal/hid/HidEnumeration.hpp"
+
+namespace {
+
+using namespace libkxsensor::pal;
+using kxtest::eventually;
+
+// Keeps the first byte of every report it gets; may act on a report from inside the call.
+class RecordingWatcher : public HidDeviceDataWatcher {
+public:
+    void onData(const uint8_t* data, uint32_t length) override {
+        {
+            std::lock_guard lock(mutex_);
+            seen_.push_back(length == 0 ? -1 : data[0]);
+            lengths_.push_back(length);
+        }
+        if (action_) {
+            action_(seen().size());
+        }
+    }
+    std::vector<int> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    std::vector<uint32_t> lengths() const {
+        std::lock_guard lock(mutex_);
+        return lengths_;
+    }
+    std::function<void(size_t)> action_;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> seen_;
+    std::vector<uint32_t> lengths_;
+};
+
+std::vector<int> sequence(int from, int to) {
+    std::vector<int> values;
+    for (int i = from; i < to; ++i) {
+        values.push_back(i);
+    }
+    return values;
+}
+
+class HidDeviceTest : public kxtest::UsbBedTest {
+protected:
+    void SetUp() override {
+        UsbBedTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        camera_ = &bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOFHID"));
+        const auto infos = queryHidDeviceInfo();
+        ASSERT_EQ(infos.size(), 1u);
+        info_ = infos[0];
+        device_ = createHidDevice(info_);
+        ASSERT_NE(device_, nullptr);
+    }
+    void TearDown() override {
+        device_.reset();
+        UsbBedTest::TearDown();
+    }
+
+    kxemu::EmulatedUsbDevice& emulated() { return camera_->device(); }
+    void send(int from, int to) {
+        for (int i = from; i < to; ++i) {
+            emulated().sendHidReport(std::vector<uint8_t>(32, static_cast<uint8_t>(i)));
+        }
+    }
+    bool captureStopped() {
+        return eventually([&] { return emulated().pendingInterruptRequests() == 0; });
+    }
+
+    kxemu::EmulatedCamera* camera_ = nullptr;
+    HidDeviceInfo info_;
+    std::shared_ptr<HidDevice> device_;
+};
+
+TEST_F(HidDeviceTest, RecordCarriesTheInterfaceAndItsIdentity) {
+    EXPECT_EQ(info_.mi, 7);
+    EXPECT_EQ(info_.pid, 0x0668);
+    EXPECT_EQ(info_.serial, "tofhid");
+    EXPECT_EQ(info_.path, info_.id);
+    EXPECT_EQ(info_.uid, winapi::compositeUid(0x3A7E, 0x0668, "TOFHID"));
+    EXPECT_EQ(info_.usbSpec, 0x0300u);
+    HidDeviceInfo unknown = info_;
+    unknown.id = "9-9-99";
+    EXPECT_EQ(createHidDevice(unknown), nullptr);
+}
+
+TEST_F(HidDeviceTest, TwoWatchersEachGetEveryReportOnce) {
+    RecordingWatcher first;
+    RecordingWatcher second;
+    device_->startCapture(&first);
+    device_->startCapture(&second);
+    EXPECT_EQ(emulated().traffic().clearHalts, 1u);  // only the first start resets and submits
+
+    send(0, 50);
+    ASSERT_TRUE(eventually([&] { return second.seen().size() == 50; }));
+    EXPECT_EQ(first.seen(), sequence(0, 50));
+    EXPECT_EQ(second.seen(), sequence(0, 50));
+    EXPECT_EQ(first.lengths().front(), 32u);
+
+    device_->stopCapture(&first);
+    send(50, 60);
+    ASSERT_TRUE(eventually([&] { return second.seen().size() == 60; }));
+    EXPECT_EQ(first.seen().size(), 50u);
+    EXPECT_TRUE(eventually([&] { return emulated().pendingInterruptRequests() == 1; }));
+
+    device_->stopCapture(&second);
+    EXPECT_EQ(emulated().pendingInterruptRequests(), 0u);
+    EXPECT_EQ(emulated().traffic().cancelled, 1u);
+}
+
+TEST_F(HidDeviceTest, RegistrationIsOncePerWatcherAndUnknownWatchersChangeNothing) {
+    RecordingWatcher watcher;
+    RecordingWatcher stranger;
+    device_->stopCapture(&stranger);
+    device_->startCapture(&watcher);
+    device_->startCapture(&watcher);
+    device_->stopCapture(&stranger);
+    send(0, 3);
+    ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 3; }));
+    device_->stopCapture(&watcher);
+    EXPECT_TRUE(captureStopped());
+    EXPECT_EQ(watcher.seen(), sequence(0, 3));
+}
+
+TEST_F(HidDeviceTest, EmptyReportsReachNoWatcher) {
+    RecordingWatcher watcher;
+    device_->startCapture(&watcher);
+    emulated().sendHidReport({});
+    send(7, 8);
+    ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 1; }));
+    EXPECT_EQ(watcher.seen(), std::vector<int>{7});
+}
+
+TEST_F(HidDeviceTest, WatcherMayStopItselfFromInsideItsReport) {
+    RecordingWatcher quitter;
+    RecordingWatcher stayer;
+    quitter.action_ = [&](size_t count) {
+        if (count == 3) {
+            device_->stopCapture(&quitter);
+        }
+    };
+    // The last watcher stopping itself ends the capture; a later start begins it again.
+    stayer.action_ = [&](size_t count) {
+        if (count == 11) {
+            device_->stopCapture(&stayer);
+        }
+    };
+    device_->startCapture(&quitter);
+    device_->startCapture(&stayer);
+    send(0, 10);
+    ASSERT_TRUE(eventually([&] { return stayer.seen().size() == 10; }));
+    EXPECT_EQ(quitter.seen(), sequence(0, 3));
+
+    send(10, 11);
+    ASSERT_TRUE(eventually([&] { return stayer.seen().size() == 11; }));
+    EXPECT_TRUE(captureStopped());
+    send(11, 12);  // waits in the device: nobody asks for it
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(stayer.seen().size(), 11u);
+    RecordingWatcher late;
+    device_->startCapture(&late);
+    EXPECT_TRUE(eventually([&] { return late.seen() == std::vector<int>{11}; }));
+}
+
+TEST_F(HidDeviceTest, CaptureStartsAgainRightAfterAStop) {
+    RecordingWatcher watcher;
+    for (int round = 0; round < 5; ++round) {
+        device_->startCapture(&watcher);
+        device_->stopCapture(&watcher);
+    }
+    device_->startCapture(&watcher);
+    send(1, 2);
+    EXPECT_TRUE(eventually([&] { return watcher.seen().size() == 1; }));
+}
+
+TEST_F(HidDeviceTest, FailedFirstSubmissionRollsBackSoALaterStartWorks) {
+    RecordingWatcher watcher;
+    emulated().injectFault(kxemu::UsbTransfer::Interrupt, kxemu::UsbFault::RefuseSubmit);
+    try {
+        device_->startCapture(&watcher);
+        ADD_FAILURE() << "the start did not fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "failed to submit interrupt request, error: KX_USB_STATUS_NO_DEVICE");
+    }
+    device_->startCapture(&watcher);
+    send(4, 6);
+    EXPECT_TRUE(eventually([&] { return watcher.seen().size() == 2; }));
+}
+
+TEST_F(HidDeviceTest, UnplugDuringCaptureEndsTheReportsCleanly) {
+    RecordingWatcher watcher;
+    device_->startCapture(&watcher);
+    emulated().startMotionReports({.rateHz = 1000});
+    ASSERT_TRUE(eventually([&] { return watcher.seen().size() >= 20; }));
+    bed_->detach(*camera_);
+    const size_t seen = watcher.seen().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LE(watcher.seen().size(), seen + 1);
+    device_->stopCapture(&watcher);
+    device_.reset();
+    emulated().stopMotionReports();
+}
+
+TEST_F(HidDeviceTest, MotionReportsArriveInOrderAtTheirRate) {
+    RecordingWatcher watcher;
+    std::vector<uint32_t> ticks;
+    std::mutex mutex;
+    struct TickWatcher : HidDeviceDataWatcher {
+        std::function<void(const uint8_t*)> handle;
+        void onData(const uint8_t* data, uint32_t) override { handle(data); }
+    } tickWatcher;
+    tickWatcher.handle = [&](const uint8_t* data) {
+        std::lock_guard lock(mutex);
+        ticks.push_back(kxemu::decodeMotionReport(data).ticks);
+    };
+    device_->startCapture(&tickWatcher);
+    emulated().startMotionReports({.rateHz = 500, .tickFrequency = 1000});
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return ticks.size() >= 10;
+    }));
+    emulated().stopMotionReports();
+    device_->stopCapture(&tickWatcher);
+    std::lock_guard lock(mutex);
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        EXPECT_GT(ticks[i], ticks[i - 1]);
+        EXPECT_EQ((ticks[i] - ticks[i - 1]) % 2, 0u);  // 2 ticks per report at 500 Hz on a 1 kHz clock
+    }
+}
+
+class ReleasingWatcher : public HidDeviceDataWatcher {
+public:
+    explicit ReleasingWatcher(std::shared_ptr<HidDevice>& device) : device_(device) {}
+    void onData(const uint8_t*, uint32_t) override { device_.reset(); }
+
+private:
+    std::shared_ptr<HidDevice>& device_;
+};
+
+TEST_F(HidDeviceTest, WatcherMayLetTheDeviceGoFromInsideItsReport) {
+    ReleasingWatcher watcher(device_);
+    device_->startCapture(&watcher);
+    kxtest::LogCapture log;
+    send(0, 2);
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(captureStopped());
+}
+
+TEST_F(HidDeviceTest, LastReferenceLeftElsewhereDuringADeliveryEndsTheDeviceOnTheEventThread) {
+    // The owner lets go while a report is being delivered: the delivery's own hold is the last.
+    std::atomic<bool> delivering{false};
+    std::atomic<bool> released{false};
+    RecordingWatcher watcher;
+    watcher.action_ = [&](size_t) {
+        delivering = true;
+        eventually([&] { return released.load(); });
+    };
+    device_->startCapture(&watcher);
+    kxtest::LogCapture log;
+    send(0, 1);
+    ASSERT_TRUE(eventually([&] { return delivering.load(); }));
+    device_.reset();
+    released = true;
+
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(captureStopped());
+    EXPECT_FALSE(log.contains("active request didn't return on time"));
+    EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
+}
+
+TEST_F(HidDeviceTest, OpenLogsTheInterfaceNumberInDecimal) {
+    kxtest::LogCapture log;
+    auto again = createHidDevice(info_);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(log.contains("kxHid Device open info_.mi=7"));
+}
+
+}  // namespace
