@@ -20,7 +20,7 @@ std::string rootHubInstance(uint8_t bus) {
     return winapi::deviceInstancePart(winapi::UsbLocation{bus, {}}, "");
 }
 
-std::vector<uint16_t> positions(const std::vector<UsbInterfaceInfo>& infos) {
+std::vector<uint16_t> numbers(const std::vector<UsbInterfaceInfo>& infos) {
     std::vector<uint16_t> result;
     for (const auto& info : infos) {
         result.push_back(info.mi);
@@ -35,7 +35,7 @@ TEST_F(UsbEnumerationTest, EveryInterfaceOfACompositeCameraSharesIdUidAndHubId) 
     const auto infos = interfacesOf(camera.device());
 
     // Video-streaming interfaces (2, 4, 6) are not listed.
-    ASSERT_THAT(positions(infos), ElementsAre(0, 1, 3, 5, 7));
+    ASSERT_THAT(numbers(infos), ElementsAre(0, 1, 3, 5, 7));
     const std::string uid = winapi::compositeUid(0x3A7E, 0x0668, "TOF0001");
     for (const auto& info : infos) {
         SCOPED_TRACE(info.mi);
@@ -50,6 +50,16 @@ TEST_F(UsbEnumerationTest, EveryInterfaceOfACompositeCameraSharesIdUidAndHubId) 
     EXPECT_EQ(infos.front().cls, 0xFFu);
     EXPECT_EQ(infos[1].cls, 0x0Eu);
     EXPECT_EQ(infos.back().cls, 3u);
+}
+
+TEST_F(UsbEnumerationTest, RecordsCarryInterfaceNumbersAlsoWhereTheNumbersLeaveGaps) {
+    // Without its vendor interface the camera numbers its interfaces from 1: the HID interface
+    // is number 7 at position 6, and its record must name the interface the HID device opens.
+    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOF0002", 0x0668, false));
+    const auto infos = interfacesOf(camera.device());
+    ASSERT_THAT(numbers(infos), ElementsAre(1, 3, 5, 7));
+    EXPECT_EQ(infos.back().cls, 3u);
+    EXPECT_EQ(infos.back().uid, winapi::compositeUid(0x3A7E, 0x0668, "TOF0002"));
 }
 
 TEST_F(UsbEnumerationTest, TwoDevicesBehindTheCameraHubShareItsInstanceAsHubId) {

@@ -173,19 +173,22 @@ std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const 
             if (skipped(setting)) {
                 continue;
             }
+            // The interface's own number, not its position: interface numbers may leave gaps,
+            // and the HID and vendor devices open the interface by this number.
+            const uint8_t number = setting.bInterfaceNumber;
             UsbInterfaceInfo info;
             info.id = getUsbDeviceId(device);
             info.vid = descriptor.idVendor;
             info.pid = descriptor.idProduct;
-            info.mi = p;
+            info.mi = number;
             info.hubId = hubId;
             info.usbSpec = descriptor.bcdUSB;
             info.cls = setting.bInterfaceClass;
             if (setting.bInterfaceClass == kHidClass) {
-                if (const auto instanceId = names.interfaceInstanceId(p)) {
+                if (const auto instanceId = names.interfaceInstanceId(number)) {
                     info.uid = getUidFromInstanceId(*instanceId);
                 }
-            } else if (const auto interfacePath = names.interfacePath(p)) {
+            } else if (const auto interfacePath = names.interfacePath(number)) {
                 info.uid = getUidFromDevicePath(*interfacePath);
             } else if (config->bNumInterfaces == 1) {
                 if (const auto devicePath = names.devicePath()) {
