@@ -11,6 +11,7 @@
 #include "EmulatedCamera.hpp"
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
+#include "kxtest/MockHostProtocol.hpp"
 
 namespace libkxsensor {
 namespace {
@@ -18,20 +19,7 @@ namespace {
 using testing::_;
 using testing::Return;
 
-class MockHostProtocol : public IHostProtocol {
-public:
-    MOCK_METHOD(bool, upgradeFirmware, (const void*, uint32_t, TransferProgressCallback, bool), (override));
-    MOCK_METHOD(bool, setPropertyValue, (uint32_t, uint32_t), (override));
-    MOCK_METHOD(bool, getPropertyValue, (uint32_t, int32_t*, KXIntPropertyRange*), (override));
-    MOCK_METHOD(bool, setStructuredData, (uint32_t, const void*, uint32_t), (override));
-    MOCK_METHOD(bool, getStructuredData, (uint32_t, void*, uint32_t*), (override));
-    MOCK_METHOD(bool, writeAHB, (uint32_t, uint32_t, uint32_t), (override));
-    MOCK_METHOD(bool, readAHB, (uint32_t, uint32_t, uint32_t*), (override));
-    MOCK_METHOD(bool, writeI2C, (uint32_t, uint32_t, uint32_t, uint32_t), (override));
-    MOCK_METHOD(bool, readI2C, (uint32_t, uint32_t, uint32_t, uint32_t*), (override));
-    MOCK_METHOD(uint64_t, syncDeviceTime, (), (override));
-    MOCK_METHOD(DeviceTimeRecord, getDeviceTime, (), (override));
-};
+using kxtest::MockHostProtocol;
 
 struct FacadeCall {
     const char* name;

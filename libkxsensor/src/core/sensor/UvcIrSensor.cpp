@@ -1,0 +1,67 @@
+#include "core/sensor/UvcIrSensor.hpp"
+
+#include <cstring>
+
+#include <glog/logging.h>
+
+#include "core/sensor/SixteenBitSamples.hpp"
+#include "core/stream/BufferManager.hpp"
+#include "core/stream/ImageProcessor.hpp"
+#include "core/stream/IrStream.hpp"
+#include "core/stream/VideoFrame.hpp"
+
+namespace libkxsensor {
+
+namespace {
+const std::set<uint32_t> irProperties = {KX_SENSOR_PROPERTY_EXPOSURE_INT, KX_SENSOR_PROPERTY_GAIN_INT,
+                                         KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT};
+}
+
+UvcIrSensor::UvcIrSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command)
+    : UvcSensor(std::move(device), std::move(command), KX_SENSOR_IR, irProperties) {}
+
+UvcIrSensor::~UvcIrSensor() { stopStreaming(); }
+
+void UvcIrSensor::announceStart() { LOG(INFO) << "libkxsensor::UvcIrSensor::start"; }
+
+std::shared_ptr<IStream> UvcIrSensor::makeStream(const std::shared_ptr<StreamProfile>& profile,
+                                                 const std::shared_ptr<BufferManager>& pool) {
+    return std::make_shared<IrStream>(profile, shared_from_this(), pool);
+}
+
+uint64_t UvcIrSensor::frameBufferSize(const pal::StreamProfile& profile) const { return sixteenBitImageBytes(profile); }
+
+bool UvcIrSensor::acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const {
+    return fitsSixteenBitBuffer(sampleSize, bufferSize, format);
+}
+
+std::string UvcIrSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
+    return sixteenBitDropMessage("IR", sampleSize, bufferSize);
+}
+
+const char* UvcIrSensor::noBufferMessage() const {
+    return " The Ir frame is dropped because there is no buffer to allocate";
+}
+
+VideoFrame* UvcIrSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<IRFrame>(); }
+
+void UvcIrSensor::fillFrame(VideoFrame& frame, const Sample& sample) {
+    const bool sixteenBit = sample.format == KX_FORMAT_YUYV || sample.format == KX_FORMAT_Y16;
+    if (!mirror_.load(std::memory_order_relaxed) || !sixteenBit) {
+        UvcSensor::fillFrame(frame, sample);
+        return;
+    }
+    const uint32_t size = sample.object.frameSize;
+    if (unmirroredData_.size() < size) {
+        unmirroredData_.resize(size);
+    }
+    unmirrored_.setData(unmirroredData_.data());
+    unmirrored_.setBufferSize(static_cast<uint32_t>(unmirroredData_.size()));
+    describe(unmirrored_, sample);
+    if (size > 0) {
+        std::memcpy(unmirroredData_.data(), sample.object.data, size);
+    }
+    ImageProcessor::mirror16(unmirrored_, frame);
+}
+
+}  // namespace libkxsensor
