@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/command/FairRecursiveMutex.hpp"
 #include "core/command/HpStatus.hpp"
 #include "core/command/IHostProtocol.hpp"
 #include "core/command/RequestWriter.hpp"
@@ -135,7 +136,8 @@ private:
     template <class Callback>
     void startInBackground(Callback callback, TransferJob<Callback> job, bool logBackgroundStatus);
 
-    std::recursive_mutex mutex_;
+    // Handed over in arrival order, so requests of other threads run between chunks.
+    FairRecursiveMutex mutex_;
     std::shared_ptr<pal::VendorDevice> vendorDevice_;
     std::shared_ptr<pal::UvcDevice> uvcDevice_;
     // Set by the destructors only; running transfers stop before their next chunk.
