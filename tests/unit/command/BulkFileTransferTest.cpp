@@ -11,6 +11,7 @@
 #include "core/command/DeviceCommand.hpp"
 #include "core/command/VendorUsbBulkFileTransfer.hpp"
 #include "kxemu/CommandState.hpp"
+#include "kxtest/CapturingVendorDevice.hpp"
 #include "kxtest/StdoutCapture.hpp"
 
 namespace libkxsensor {
@@ -18,21 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Keeps every bulk packet; answers with `result`.
-class CapturingVendorDevice : public pal::VendorDevice {
-public:
-    bool open() override { return true; }
-    bool close() override { return true; }
-    bool sendControlData(const Bytes&) override { return false; }
-    bool receiveControlData(Bytes&) override { return false; }
-    bool sendBulkData(const Bytes& data) override {
-        packets.push_back(data);
-        return result;
-    }
-
-    std::vector<Bytes> packets;
-    bool result = true;
-};
+using kxtest::CapturingVendorDevice;
 
 uint32_t u32At(const Bytes& bytes, size_t offset) {
     uint32_t value = 0;

@@ -10,24 +10,14 @@
 #include "common/Md5.hpp"
 #include "core/command/VendorUsbBulkFileTransfer.hpp"
 #include "kxemu/BulkFileReceiver.hpp"
+#include "kxtest/CapturingVendorDevice.hpp"
 
 namespace kxemu {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CapturingVendorDevice : public libkxsensor::pal::VendorDevice {
-public:
-    bool open() override { return true; }
-    bool close() override { return true; }
-    bool sendControlData(const Bytes&) override { return false; }
-    bool receiveControlData(Bytes&) override { return false; }
-    bool sendBulkData(const Bytes& data) override {
-        packets.push_back(data);
-        return true;
-    }
-    std::vector<Bytes> packets;
-};
+using kxtest::CapturingVendorDevice;
 
 // The packets of a good transfer of `file`: information, data, end.
 std::vector<Bytes> framed(const Bytes& file, uint16_t kind = 2) {

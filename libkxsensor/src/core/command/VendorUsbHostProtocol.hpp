@@ -101,7 +101,6 @@ protected:
     // Sets the stop flag and waits for a running background transfer; every destructor of the
     // hierarchy calls it first, so no transfer runs while a part of the object is destroyed.
     void stopTransfers();
-    bool stopRequested() const { return stopTransfer_.load(); }
 
     // Builds a request with `fill`, exchanges it and hands a successful answer (data, size) to
     // `take`, all under mutex_.
