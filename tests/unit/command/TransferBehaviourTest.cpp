@@ -69,6 +69,7 @@ protected:
 };
 
 TEST_P(TransferBehaviour, SecondTransferWhileOneRunsIsRefusedUnreported) {
+    camera.engine->setRawData(kxemu::kReferenceImageId, kxemu::patternBytes(6000, 4));
     camera.engine->script(slow(18, 50ms));
     TransferRecorder running;
     ASSERT_TRUE(camera.protocol->getRawData(kReferenceImage, running.reads(), true));
@@ -278,6 +279,7 @@ TEST_P(TransferBehaviour, BackgroundCallbackMayCallTheDeviceButASynchronousOneIs
 TEST_P(TransferBehaviour, RequestsOfOtherThreadsRunBetweenChunksOfABackgroundTransferOnly) {
     DeviceCommand command;
     command.setProtocol(camera.protocol);
+    camera.engine->setRawData(kxemu::kReferenceImageId, kxemu::patternBytes(6000, 4));
     camera.engine->script(slow(18, 10ms));
     camera.engine->script(slow(14, 10ms));
     const auto getProperty = [&] {
