@@ -111,7 +111,8 @@ TEST_P(StoppedByDestruction, TransferReportsStoppedBeforeItsNextChunkAndTheDestr
     TransferRecorder recorder;
     Gate chunkPassed;
     recorder.onReport([&](const Report& report) {
-        if (report.state == KX_DATA_TRAN_STAT_TRANSFERRING) {
+        // (0, 0) of a flash write reports the erase, not a chunk.
+        if (report.state == KX_DATA_TRAN_STAT_TRANSFERRING && (report.percent > 0 || report.size > 0)) {
             chunkPassed.open();
         }
     });
