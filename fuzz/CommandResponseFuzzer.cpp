@@ -1,6 +1,7 @@
 // Device answers of the command protocol, as the host receives them: validation of one answer
 // held in a buffer of exactly the received size, and whole requests over both transports whose
-// devices answer with the fuzzer's bytes (the control transport's rest-data loop among them).
+// devices answer with the fuzzer's bytes (the control transport's rest-data loop and the
+// chunked transfers, whose callbacks read every byte of every chunk, among them).
 // Every buffer has exactly its size, so any read or write outside one is caught.
 
 #include <algorithm>
@@ -145,10 +146,32 @@ void validateAlone(Input& input) {
     }
 }
 
+// Reads every byte a chunk claims to hold.
+void touchChunk(KXDataTranState, KXDataChunk* chunk) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < chunk->size; ++i) {
+        sum += chunk->data[i];
+    }
+    volatile uint32_t sink = sum;
+    (void)sink;
+}
+
 void requests(IHostProtocol& protocol, Input& input) {
     while (!input.empty()) {
         try {
-            switch (input.byte() % 4) {
+            switch (input.byte() % 7) {
+            case 4:
+                protocol.getRawData(KX_RAW_DATA_REFERENCE_IMAGE, touchChunk, false);
+                break;
+            case 5:
+                protocol.readFlash(0x10000, input.u16() % 3000, touchChunk, false);
+                break;
+            case 6: {
+                const std::vector<uint8_t> data = input.bytes(input.byte() % 64);
+                protocol.writeFlash(0x10000, data.data(), static_cast<uint32_t>(data.size()),
+                                    [](KXDataTranState, uint8_t) {}, false);
+                break;
+            }
             case 0: {
                 const uint32_t capacity = input.u16() % 1100;
                 std::unique_ptr<uint8_t[]> buffer(new uint8_t[std::max<uint32_t>(capacity, 1)]);

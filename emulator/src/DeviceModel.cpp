@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "DeviceModelParts.hpp"
 #include "LittleEndian.hpp"
 
 namespace kxemu {
@@ -19,44 +20,18 @@ enum Opcode : uint16_t {
     kWriteAhb = 9,
     kReadI2c = 10,
     kWriteI2c = 11,
+    kEraseFlash = 13,
+    kWriteFlash = 14,
+    kRawDataReadInit = 17,
+    kRawDataReadChunk = 18,
+    kRawDataReadFinish = 19,
+    kRawDataWriteInit = 20,
+    kRawDataWriteChunk = 21,
+    kRawDataWriteFinish = 22,
+    kReadFlash = 25,
 };
 
 constexpr size_t kDeviceTimeRecordSize = 16;
-
-// The u32 fields of a payload, read one after the other; ok() turns false once one is missing.
-class PayloadReader {
-public:
-    explicit PayloadReader(std::span<const uint8_t> payload) : payload_(payload) {}
-
-    uint32_t u32() {
-        if (offset_ + 4 > payload_.size()) {
-            ok_ = false;
-            return 0;
-        }
-        const uint32_t value = getU32(payload_.data() + offset_);
-        offset_ += 4;
-        return value;
-    }
-    std::span<const uint8_t> rest() const { return payload_.subspan(std::min(offset_, payload_.size())); }
-    bool ok() const { return ok_; }
-
-private:
-    std::span<const uint8_t> payload_;
-    size_t offset_ = 0;
-    bool ok_ = true;
-};
-
-DeviceReply badRequest() {
-    return DeviceReply::refusal(engine_error::kBadRequest, "bad request length");
-}
-
-DeviceReply valueReply(std::initializer_list<uint32_t> values) {
-    DeviceReply reply;
-    for (uint32_t value : values) {
-        appendU32(reply.data, value);
-    }
-    return reply;
-}
 
 uint32_t merge(uint32_t old, uint32_t value, uint32_t mask) {
     return (old & ~mask) | (value & mask);
@@ -90,6 +65,24 @@ DeviceReply DeviceModel::carryOut(uint16_t opcode, std::span<const uint8_t> payl
         return readI2c(payload);
     case kWriteI2c:
         return writeI2c(payload);
+    case kRawDataReadInit:
+        return rawDataReadInit(payload);
+    case kRawDataReadChunk:
+        return rawDataReadChunk(payload);
+    case kRawDataReadFinish:
+        return rawDataReadFinish(payload);
+    case kRawDataWriteInit:
+        return rawDataWriteInit(payload);
+    case kRawDataWriteChunk:
+        return rawDataWriteChunk(payload);
+    case kRawDataWriteFinish:
+        return rawDataWriteFinish(payload);
+    case kEraseFlash:
+        return eraseFlash(payload);
+    case kWriteFlash:
+        return writeFlash(payload);
+    case kReadFlash:
+        return readFlash(payload);
     default:
         return DeviceReply::refusal(engine_error::kUnsupportedOpcode, "unsupported opcode");
     }

@@ -17,7 +17,10 @@ constexpr size_t kResponseHeaderSize = 10;
 // padded to whole words; a fault spoils what it names.
 std::vector<uint8_t> frameReply(uint16_t opcode, uint16_t requestId, const DeviceReply& reply,
                                 const ProtocolFault* fault) {
-    const std::vector<uint8_t>& data = fault && fault->data ? *fault->data : reply.data;
+    std::vector<uint8_t> data = fault && fault->data ? *fault->data : reply.data;
+    if (fault && fault->flipDataBit && *fault->flipDataBit / 8 < data.size()) {
+        data[*fault->flipDataBit / 8] ^= static_cast<uint8_t>(1u << (*fault->flipDataBit % 8));
+    }
     std::vector<uint8_t> bytes(kResponseHeaderSize + data.size() + data.size() % 2, 0);
     const auto words = static_cast<uint16_t>(1 + (data.size() + 1) / 2);
     putU16(bytes.data(), fault && fault->noMagic ? static_cast<uint16_t>(~kResponseMagic) : kResponseMagic);
@@ -78,6 +81,10 @@ std::optional<ProtocolFault> ProtocolEngine::takeFault(uint16_t opcode) {
     if (it == faults_.end()) {
         return std::nullopt;
     }
+    if (it->skip > 0) {
+        --it->skip;
+        return std::nullopt;
+    }
     ProtocolFault fault = *it;
     if (it->times <= 1) {
         faults_.erase(it);
@@ -109,6 +116,35 @@ std::optional<std::vector<uint8_t>> ProtocolEngine::structuredData(uint32_t id) 
     const auto& blocks = model_.state().structuredData;
     const auto it = blocks.find(id);
     return it == blocks.end() ? std::nullopt : std::optional(it->second);
+}
+
+void ProtocolEngine::setRawData(uint32_t id, std::vector<uint8_t> data) {
+    std::lock_guard lock(mutex_);
+    model_.state().rawData[id] = std::move(data);
+}
+
+std::optional<std::vector<uint8_t>> ProtocolEngine::rawData(uint32_t id) const {
+    std::lock_guard lock(mutex_);
+    const auto& blocks = model_.state().rawData;
+    const auto it = blocks.find(id);
+    return it == blocks.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::vector<uint8_t> ProtocolEngine::flash(uint32_t offset, uint32_t size) const {
+    std::lock_guard lock(mutex_);
+    const std::vector<uint8_t>& flash = model_.state().flash;
+    const size_t begin = std::min<size_t>(offset, flash.size());
+    const size_t end = begin + std::min<size_t>(size, flash.size() - begin);
+    return std::vector<uint8_t>(flash.begin() + begin, flash.begin() + end);
+}
+
+void ProtocolEngine::writeFlashBytes(uint32_t offset, const std::vector<uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    std::vector<uint8_t>& flash = model_.state().flash;
+    if (offset + bytes.size() > flash.size()) {
+        flash.resize(offset + bytes.size(), 0xFF);
+    }
+    std::copy(bytes.begin(), bytes.end(), flash.begin() + offset);
 }
 
 void ProtocolEngine::setAhbRegister(uint32_t reg, uint32_t value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,10 @@ inline constexpr uint16_t kUnsupportedOpcode = 0x8001;  // "unsupported opcode"
 inline constexpr uint16_t kUnsupportedId = 0x8002;      // "unsupported property", "unsupported data"
 inline constexpr uint16_t kOutOfRange = 0x8003;         // "value out of range"
 inline constexpr uint16_t kBadDataSize = 0x8004;        // "bad data size"
+inline constexpr uint16_t kNoSession = 0x8005;          // "no raw-data session"
+inline constexpr uint16_t kBadOffset = 0x8006;          // "bad offset"
+inline constexpr uint16_t kIncomplete = 0x8007;         // "raw data incomplete"
+inline constexpr uint16_t kWriteProtected = 0x8008;     // "flash write protected"
 }  // namespace engine_error
 
 struct DeviceReply {
@@ -28,8 +33,12 @@ struct DeviceReply {
 // What the camera's depth processor keeps and what each request does to it. Properties answer
 // get with (current, maximum, minimum, default, step) and refuse values outside [min, max].
 // Registers read `value & mask` and write only the masked bits. Structured data 1037 is the
-// device clock: a write of {tsp, rtt} sets it, a read gives {clock, last rtt}. Not thread-safe;
-// the engine guards it.
+// device clock: a write of {tsp, rtt} sets it, a read gives {clock, last rtt}. Raw-data blocks
+// are read and written in sessions, one per id and direction, opened by an init request and
+// closed by a finish; sessions of several ids survive any requests between their chunks. A
+// write session takes its chunks in order (one pad byte past an odd end is allowed) and stores
+// the block at its finish only when every byte arrived. Flash erases to 0xFF, programs with AND
+// and reads whole words; every range must lie inside it. Not thread-safe; the engine guards it.
 class DeviceModel {
 public:
     explicit DeviceModel(CommandState initial);
@@ -50,9 +59,26 @@ private:
     DeviceReply writeAhb(std::span<const uint8_t> payload);
     DeviceReply readI2c(std::span<const uint8_t> payload) const;
     DeviceReply writeI2c(std::span<const uint8_t> payload);
+    DeviceReply rawDataReadInit(std::span<const uint8_t> payload);
+    DeviceReply rawDataReadChunk(std::span<const uint8_t> payload) const;
+    DeviceReply rawDataReadFinish(std::span<const uint8_t> payload);
+    DeviceReply rawDataWriteInit(std::span<const uint8_t> payload);
+    DeviceReply rawDataWriteChunk(std::span<const uint8_t> payload);
+    DeviceReply rawDataWriteFinish(std::span<const uint8_t> payload);
+    DeviceReply eraseFlash(std::span<const uint8_t> payload);
+    DeviceReply writeFlash(std::span<const uint8_t> payload);
+    DeviceReply readFlash(std::span<const uint8_t> payload) const;
+    bool flashWritable() const;
+
+    struct WriteSession {
+        uint32_t total = 0;
+        std::vector<uint8_t> bytes;  // received so far, in order
+    };
 
     CommandState state_;
     DeviceClock clock_;
+    std::map<uint32_t, uint32_t> readSessions_;  // id -> total size
+    std::map<uint32_t, WriteSession> writeSessions_;
 };
 
 }  // namespace kxemu

@@ -9,10 +9,12 @@
 namespace kxemu {
 
 // One scripted misbehaviour of the protocol engine. It applies to the next `times` exchanges
-// (of `opcode` only, when given); fields left at their defaults behave normally.
+// (of `opcode` only, when given) after letting `skip` of them pass; fields left at their
+// defaults behave normally.
 struct ProtocolFault {
     std::optional<uint16_t> opcode;
     unsigned times = 1;
+    unsigned skip = 0;
 
     // The transfer carrying the request stalls; the device never sees the request.
     bool stallRequest = false;
@@ -28,6 +30,7 @@ struct ProtocolFault {
     std::string errorText;
     std::optional<std::vector<uint8_t>> data;  // replaces the reply's data
     std::optional<uint16_t> lengthWords;       // replaces the announced length word
+    std::optional<uint32_t> flipDataBit;       // this bit of the reply's data is inverted (bit 0: lowest of byte 0)
     std::chrono::microseconds delay{0};        // added to this exchange
 };
 

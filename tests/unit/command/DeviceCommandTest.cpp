@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         FacadeCall{"UpgradeFirmware",
                    [](DeviceCommand& c) { c.upgradeFirmware(nullptr, 0, [](KXDataTranState, uint8_t) {}, false); }},
+        FacadeCall{"SetRawData",
+                   [](DeviceCommand& c) { c.setRawData(4000, nullptr, 0, [](KXDataTranState, uint8_t) {}, false); }},
+        FacadeCall{"GetRawData", [](DeviceCommand& c) { c.getRawData(4000, [](KXDataTranState, KXDataChunk*) {}, true); }},
+        FacadeCall{"WriteFlash",
+                   [](DeviceCommand& c) { c.writeFlash(0, nullptr, 0, [](KXDataTranState, uint8_t) {}, true); }},
+        FacadeCall{"ReadFlash", [](DeviceCommand& c) { c.readFlash(0, 16, [](KXDataTranState, KXDataChunk*) {}, false); }},
         FacadeCall{"WriteAhb", [](DeviceCommand& c) { c.writeAHB(1, 2, 3); }},
         FacadeCall{"ReadAhb",
                    [](DeviceCommand& c) {
@@ -91,6 +97,10 @@ TEST(DeviceCommand, ForwardsArgumentsAndResultsUnchanged) {
     EXPECT_CALL(*protocol, setStructuredData(1000, buffer, 17)).WillOnce(Return(true));
     EXPECT_CALL(*protocol, getStructuredData(1000, buffer, &size)).WillOnce(Return(false));
     EXPECT_CALL(*protocol, upgradeFirmware(buffer, 64, _, true)).WillOnce(Return(false));
+    EXPECT_CALL(*protocol, setRawData(KX_RAW_DATA_REFERENCE_IMAGE, buffer, 33, _, true)).WillOnce(Return(true));
+    EXPECT_CALL(*protocol, getRawData(KX_RAW_DATA_DEPTH_CONFIG_PARA, _, false)).WillOnce(Return(false));
+    EXPECT_CALL(*protocol, writeFlash(0x70000, buffer, 64, _, false)).WillOnce(Return(false));
+    EXPECT_CALL(*protocol, readFlash(0x10000, 0x10000, _, true)).WillOnce(Return(true));
     EXPECT_CALL(*protocol, writeAHB(0x10, 0xFF, 0x2A)).WillOnce(Return(true));
     EXPECT_CALL(*protocol, readAHB(0x10, 0xFF, &reg)).WillOnce(Return(false));
     EXPECT_CALL(*protocol, writeI2C(3, 0x40, 0xF0, 0x5A)).WillOnce(Return(true));
@@ -102,6 +112,10 @@ TEST(DeviceCommand, ForwardsArgumentsAndResultsUnchanged) {
     EXPECT_TRUE(command.setStructuredData(1000, buffer, 17));
     EXPECT_FALSE(command.getStructuredData(1000, buffer, &size));
     EXPECT_FALSE(command.upgradeFirmware(buffer, 64, [](KXDataTranState, uint8_t) {}, true));
+    EXPECT_TRUE(command.setRawData(KX_RAW_DATA_REFERENCE_IMAGE, buffer, 33, [](KXDataTranState, uint8_t) {}, true));
+    EXPECT_FALSE(command.getRawData(KX_RAW_DATA_DEPTH_CONFIG_PARA, [](KXDataTranState, KXDataChunk*) {}, false));
+    EXPECT_FALSE(command.writeFlash(0x70000, buffer, 64, [](KXDataTranState, uint8_t) {}, false));
+    EXPECT_TRUE(command.readFlash(0x10000, 0x10000, [](KXDataTranState, KXDataChunk*) {}, true));
     EXPECT_TRUE(command.writeAHB(0x10, 0xFF, 0x2A));
     EXPECT_FALSE(command.readAHB(0x10, 0xFF, &reg));
     EXPECT_TRUE(command.writeI2C(3, 0x40, 0xF0, 0x5A));

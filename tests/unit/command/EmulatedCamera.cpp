@@ -28,15 +28,16 @@ std::string viaName(Via via) {
 }
 
 EmulatedCamera::EmulatedCamera(Via via, kxemu::CommandState state)
-    : via(via), engine(std::make_shared<kxemu::ProtocolEngine>(std::move(state))) {
+    : via(via),
+      engine(std::make_shared<kxemu::ProtocolEngine>(std::move(state))),
+      bulkReceiver(std::make_shared<kxemu::BulkFileReceiver>(engine)) {
     if (via == Via::ExtensionUnit) {
-        protocol = std::make_shared<libkxsensor::VendorUsbHostProtocol>(std::shared_ptr<libkxsensor::pal::UvcDevice>(
-            std::make_shared<EmulatedUvcDevice>(std::make_shared<kxemu::ExtensionUnitPort>(engine))));
+        uvcDevice = std::make_shared<EmulatedUvcDevice>(std::make_shared<kxemu::ExtensionUnitPort>(engine));
     } else {
-        protocol = std::make_shared<libkxsensor::VendorUsbHostProtocol>(
-            std::shared_ptr<libkxsensor::pal::VendorDevice>(
-                std::make_shared<EmulatedVendorDevice>(std::make_shared<kxemu::VendorControlPort>(engine))));
+        vendorDevice =
+            std::make_shared<EmulatedVendorDevice>(std::make_shared<kxemu::VendorControlPort>(engine), bulkReceiver);
     }
+    protocol = make<libkxsensor::VendorUsbHostProtocol>();
 }
 
 std::vector<kxemu::TransferRecord> EmulatedCamera::requestTransfers() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command/VendorUsbHostProtocol.hpp"
+#include "kxemu/BulkFileReceiver.hpp"
 #include "kxemu/ProtocolEngine.hpp"
 
 namespace kxtest {
@@ -14,9 +15,16 @@ enum class Via { ExtensionUnit, ControlTransfer };
 
 std::string viaName(Via via);
 
-// A protocol object that reaches an emulated camera's engine over one transport.
+// A protocol object that reaches an emulated camera's engine over one transport; the vendor
+// device's bulk pipe reaches the camera's bulk receiver.
 struct EmulatedCamera {
     explicit EmulatedCamera(Via via, kxemu::CommandState state = kxemu::defaultCommandState("Test", "T0001"));
+
+    // Another protocol object (a chip variant) over the same transport.
+    template <class Protocol>
+    std::shared_ptr<Protocol> make() const {
+        return uvcDevice ? std::make_shared<Protocol>(uvcDevice) : std::make_shared<Protocol>(vendorDevice);
+    }
 
     // Transfers that carried requests (OUT or SET) and replies (IN or GET).
     std::vector<kxemu::TransferRecord> requestTransfers() const;
@@ -24,6 +32,9 @@ struct EmulatedCamera {
 
     Via via;
     std::shared_ptr<kxemu::ProtocolEngine> engine;
+    std::shared_ptr<kxemu::BulkFileReceiver> bulkReceiver;
+    std::shared_ptr<libkxsensor::pal::UvcDevice> uvcDevice;        // set over the extension unit
+    std::shared_ptr<libkxsensor::pal::VendorDevice> vendorDevice;  // set over control transfers
     std::shared_ptr<libkxsensor::VendorUsbHostProtocol> protocol;
 };
 

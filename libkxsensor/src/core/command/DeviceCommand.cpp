@@ -1,6 +1,7 @@
 #include "core/command/DeviceCommand.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "common/Types.hpp"
 
@@ -29,21 +30,35 @@ DeviceCommand::~DeviceCommand() {
     std::lock_guard lock(mutex_);
 }
 
-template <class Call>
-auto DeviceCommand::withProtocol(Call&& call) {
+template <class Half, class Call>
+auto DeviceCommand::withHalf(const std::shared_ptr<Half>& half, const char* missing, Call&& call) {
     if (owner_.load() == std::this_thread::get_id()) {
         throw wrong_api_call_sequence_exception("DeviceCommand called again from inside its own call on this thread");
     }
     std::lock_guard lock(mutex_);
     OwnerMark mark(owner_);
-    if (!protocol_) {
-        throw std::runtime_error("protocol not set");
+    if (!half) {
+        throw std::runtime_error(missing);
     }
-    return call(*protocol_);
+    return call(*half);
+}
+
+template <class Call>
+auto DeviceCommand::withProtocol(Call&& call) {
+    return withHalf(protocol_, "protocol not set", std::forward<Call>(call));
+}
+
+template <class Call>
+auto DeviceCommand::withBulk(Call&& call) {
+    return withHalf(bulkFileTransfer_, "bulkfileTransfer not set", std::forward<Call>(call));
 }
 
 void DeviceCommand::setProtocol(std::shared_ptr<IHostProtocol> protocol) {
     protocol_ = std::move(protocol);
+}
+
+void DeviceCommand::setBulkFileTransfer(std::shared_ptr<VendorUsbBulkFileTransfer> bulkFileTransfer) {
+    bulkFileTransfer_ = std::move(bulkFileTransfer);
 }
 
 bool DeviceCommand::setPropertyValue(uint32_t id, uint32_t value) {
@@ -63,7 +78,30 @@ bool DeviceCommand::getStructuredData(uint32_t id, void* data, uint32_t* size) {
 }
 
 bool DeviceCommand::upgradeFirmware(const void* image, uint32_t size, TransferProgressCallback callback, bool async) {
-    return withProtocol([&](IHostProtocol& p) { return p.upgradeFirmware(image, size, callback, async); });
+    return withProtocol([&](IHostProtocol& p) { return p.upgradeFirmware(image, size, std::move(callback), async); });
+}
+
+bool DeviceCommand::setRawData(uint32_t id, const void* data, uint32_t size, TransferProgressCallback callback,
+                               bool async) {
+    return withProtocol([&](IHostProtocol& p) {
+        return p.setRawData(static_cast<KXGlobalUnifiedProperty>(id), data, size, std::move(callback), async);
+    });
+}
+
+bool DeviceCommand::getRawData(uint32_t id, ChunkReadCallback callback, bool async) {
+    return withProtocol([&](IHostProtocol& p) {
+        return p.getRawData(static_cast<KXGlobalUnifiedProperty>(id), std::move(callback), async);
+    });
+}
+
+bool DeviceCommand::writeFlash(uint32_t offset, const void* data, uint32_t size, TransferProgressCallback callback,
+                               bool async) {
+    return withProtocol(
+        [&](IHostProtocol& p) { return p.writeFlash(offset, data, size, std::move(callback), async); });
+}
+
+bool DeviceCommand::readFlash(uint32_t offset, uint32_t size, ChunkReadCallback callback, bool async) {
+    return withProtocol([&](IHostProtocol& p) { return p.readFlash(offset, size, std::move(callback), async); });
 }
 
 bool DeviceCommand::writeAHB(uint32_t reg, uint32_t mask, uint32_t value) {
@@ -88,6 +126,18 @@ uint64_t DeviceCommand::syncDeviceTime() {
 
 DeviceTimeRecord DeviceCommand::getDeviceTime() {
     return withProtocol([](IHostProtocol& p) { return p.getDeviceTime(); });
+}
+
+bool DeviceCommand::sendFileInfo(uint16_t kind, uint32_t fileSize, const uint8_t md5[16], std::string dstPath) {
+    return withBulk([&](VendorUsbBulkFileTransfer& b) { return b.sendFileInfo(kind, fileSize, md5, std::move(dstPath)); });
+}
+
+bool DeviceCommand::sendFileData(const uint8_t* data, int32_t length) {
+    return withBulk([&](VendorUsbBulkFileTransfer& b) { return b.sendFileData(data, length); });
+}
+
+bool DeviceCommand::sendFileEnd() {
+    return withBulk([](VendorUsbBulkFileTransfer& b) { return b.sendFileEnd(); });
 }
 
 }  // namespace libkxsensor

@@ -18,6 +18,8 @@ enum HpStatusCode : uint32_t {
     HP_STATUS_DEVICE_ERROR = 10,
     HP_STATUS_DEVICE_UNKNOWN_ERROR = 11,
     HP_STATUS_DATA_SIZE_ERROR = 12,
+    // The read-back of a flash write differs from the data written.
+    HP_STATUS_VERIFY_FAILED = 13,
 };
 
 // Marks a status that was not taken from a device's answer.

@@ -69,22 +69,11 @@ VendorUsbHostProtocol::VendorUsbHostProtocol(std::shared_ptr<pal::VendorDevice> 
 }
 
 VendorUsbHostProtocol::~VendorUsbHostProtocol() {
-    stopTransfer_ = true;
-    if (transferFuture_.valid()) {
-        transferFuture_.wait();
-    }
+    stopTransfers();
 }
 
 bool VendorUsbHostProtocol::upgradeFirmware(const void*, uint32_t, TransferProgressCallback, bool) {
     return false;
-}
-
-HpStatus VendorUsbHostProtocol::checkTransferBusy() const {
-    if (transferFuture_.valid() &&
-        transferFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return hostFailure(HP_STATUS_TRANSFER_BUSY, "Data transer busy!");
-    }
-    return HpStatus{};
 }
 
 RequestWriter VendorUsbHostProtocol::newRequest(wire::Opcode opcode) {

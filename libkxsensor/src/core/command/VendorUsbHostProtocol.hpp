@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "core/command/FairRecursiveMutex.hpp"
 #include "core/command/HpStatus.hpp"
 #include "core/command/IHostProtocol.hpp"
 #include "core/command/RequestWriter.hpp"
@@ -17,6 +20,11 @@
 
 namespace libkxsensor {
 
+// A transfer's work, run on the caller's thread or in the background; it reports through the
+// callback it is given.
+template <class Callback>
+using TransferJob = std::function<HpStatus(const Callback&)>;
+
 // The command protocol over one of two transports: the controls of the UVC extension unit, or
 // vendor control transfers. Every request holds the object's recursive mutex from building the
 // request to copying out the answer, since both buffers belong to the object.
@@ -24,7 +32,8 @@ class VendorUsbHostProtocol : public IHostProtocol {
 public:
     explicit VendorUsbHostProtocol(std::shared_ptr<pal::UvcDevice> uvcDevice);
     explicit VendorUsbHostProtocol(std::shared_ptr<pal::VendorDevice> vendorDevice);
-    // Stops a running background transfer and waits for it.
+    // Stops a running background transfer and waits for it (unless the last reference goes on
+    // that transfer's own thread, from its callback: then the transfer ends at once, unreported).
     ~VendorUsbHostProtocol() override;
 
     VendorUsbHostProtocol(const VendorUsbHostProtocol&) = delete;
@@ -37,6 +46,16 @@ public:
     // At most kMaxStructuredDataSize bytes.
     bool setStructuredData(uint32_t id, const void* data, uint32_t size) override;
     bool getStructuredData(uint32_t id, void* data, uint32_t* size) override;
+    // Transfers copy the caller's data before they return. Their progress callbacks run on the
+    // caller's thread, or on the background transfer's own thread, never under this object's
+    // lock: a background callback may call the device. A synchronous call returns false after a
+    // flash verification that found other bytes and raises io_exception for failed requests.
+    bool setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size, TransferProgressCallback callback,
+                    bool async) override;
+    bool getRawData(KXGlobalUnifiedProperty id, ChunkReadCallback callback, bool async) override;
+    bool writeFlash(uint32_t offset, const void* data, uint32_t size, TransferProgressCallback callback,
+                    bool async) override;
+    bool readFlash(uint32_t offset, uint32_t size, ChunkReadCallback callback, bool async) override;
     // Registers take (reg, mask, value); the value travels before the mask.
     bool writeAHB(uint32_t reg, uint32_t mask, uint32_t value) override;
     bool readAHB(uint32_t reg, uint32_t mask, uint32_t* value) override;
@@ -49,6 +68,46 @@ public:
     HpStatus checkTransferBusy() const;
 
     static constexpr uint32_t kMaxStructuredDataSize = 496;
+
+protected:
+    using StagedData = std::shared_ptr<const std::vector<uint8_t>>;
+
+    // The steps of the transfers. Each reports progress without holding mutex_; the request-level
+    // ones take mutex_ per chunk, so other requests run between chunks. A read chunk's bytes are
+    // the task's own copy. Code that runs around a background callback must let non-standard
+    // exceptions pass without touching the object (the object may be gone when one is raised).
+    virtual HpStatus setRawDataTask(uint32_t id, const uint8_t* data, uint32_t size,
+                                    const TransferProgressCallback& callback);
+    virtual HpStatus getRawDataTask(uint32_t id, const ChunkReadCallback& callback);
+    // The last chunk reports (0, 100): done comes only after verification.
+    virtual HpStatus writeFlashChunks(uint32_t offset, const uint8_t* data, uint32_t size,
+                                      const TransferProgressCallback& callback);
+    virtual HpStatus readFlashTask(uint32_t offset, uint32_t size, const ChunkReadCallback& callback);
+    virtual HpStatus eraseFlash(uint32_t offset, uint32_t size);
+    // Write protection off, erase, write, read back and compare; (2, 100) only when all matched.
+    virtual HpStatus writeFlashTask(uint32_t offset, const uint8_t* data, uint32_t size,
+                                    const TransferProgressCallback& callback);
+
+    // False (and nothing reported) when the object is stopping or a background transfer runs;
+    // the busy refusal is logged.
+    bool admitTransfer();
+    // Admits the transfer, then runs the job here (its status decides: true, false after a
+    // failed verification or a device warning, io_exception otherwise) or starts it in the
+    // background and returns true. An exception inside a background job is reported as a
+    // transfer failure (-3). logBackgroundStatus: a background job's failed status is logged.
+    template <class Callback>
+    bool runTransfer(Callback callback, bool async, TransferJob<Callback> job, bool logBackgroundStatus = false);
+    static StagedData stage(const void* data, uint32_t size);
+    // Sets the stop flag and waits for a running background transfer; every destructor of the
+    // hierarchy calls it first, so no transfer runs while a part of the object is destroyed.
+    void stopTransfers();
+
+    // Builds a request with `fill`, exchanges it and hands a successful answer (data, size) to
+    // `take`, all under mutex_.
+    template <class Fill, class Take>
+    HpStatus request(wire::Opcode opcode, Fill&& fill, Take&& take);
+    template <class Fill>
+    HpStatus request(wire::Opcode opcode, Fill&& fill);
 
 private:
     struct Answer {
@@ -65,27 +124,51 @@ private:
     // 0 on success, 2 on failure; copies at most `capacity` bytes.
     uint32_t receiveControl(uint8_t* destination, uint32_t capacity, uint32_t& received);
 
-    // Builds a request with `fill`, exchanges it and hands a successful answer to `take`, all
-    // under mutex_; the status then goes through checkStatus (raising) without the lock.
+    // request(), then checkStatus (raising) without the lock.
     template <class Fill, class Take>
     bool transact(wire::Opcode opcode, Fill&& fill, Take&& take);
     template <class Fill>
     bool transact(wire::Opcode opcode, Fill&& fill);
     bool readRegister(wire::Opcode opcode, std::initializer_list<uint32_t> operands, uint32_t* value);
 
-    std::recursive_mutex mutex_;
+    HpStatus busyLocked() const;
+    template <class Callback>
+    void startInBackground(Callback callback, TransferJob<Callback> job, bool logBackgroundStatus);
+
+    // Handed over in arrival order, so requests of other threads run between chunks.
+    FairRecursiveMutex mutex_;
     std::shared_ptr<pal::VendorDevice> vendorDevice_;
     std::shared_ptr<pal::UvcDevice> uvcDevice_;
-    // Set by the destructor only; running transfers stop before their next chunk.
+    // Set by the destructors only; running transfers stop before their next chunk.
     std::atomic<bool> stopTransfer_{false};
-    // The running or last background transfer.
+    // Guards the background transfer's bookkeeping below.
+    mutable std::mutex transferMutex_;
+    // The running or last background transfer, the thread it runs on, and the flag that tells it
+    // the object went away from inside its own callback.
     std::future<HpStatus> transferFuture_;
-    // Staging copy of the caller's data for the last write transfer.
-    std::vector<uint8_t> tempData_;
+    std::thread::id transferThread_;
+    std::shared_ptr<std::atomic<bool>> transferAbandoned_;
     uint8_t requestBuf_[wire::kBufferSize] = {};
     uint8_t responseBuf_[wire::kBufferSize] = {};
     uint32_t rawDataChunkSize_;
     uint32_t flashChunkSize_;
 };
+
+template <class Fill, class Take>
+HpStatus VendorUsbHostProtocol::request(wire::Opcode opcode, Fill&& fill, Take&& take) {
+    std::lock_guard lock(mutex_);
+    RequestWriter writer = newRequest(opcode);
+    fill(writer);
+    const Answer answer = exchange(writer, true);
+    return answer.status.ok() ? take(answer.data, answer.dataSize) : answer.status;
+}
+
+template <class Fill>
+HpStatus VendorUsbHostProtocol::request(wire::Opcode opcode, Fill&& fill) {
+    std::lock_guard lock(mutex_);
+    RequestWriter writer = newRequest(opcode);
+    fill(writer);
+    return exchange(writer, false).status;
+}
 
 }  // namespace libkxsensor

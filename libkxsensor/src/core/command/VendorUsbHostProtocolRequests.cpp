@@ -1,6 +1,7 @@
 // Requests of one exchange each: properties, structured data, registers and device time.
 
 #include <cstring>
+#include <utility>
 
 #include <glog/logging.h>
 
@@ -24,27 +25,12 @@ void encodeTime(const DeviceTimeRecord& record, uint8_t (&bytes)[kDeviceTimeReco
 
 template <class Fill, class Take>
 bool VendorUsbHostProtocol::transact(wire::Opcode opcode, Fill&& fill, Take&& take) {
-    HpStatus status;
-    {
-        std::lock_guard lock(mutex_);
-        RequestWriter request = newRequest(opcode);
-        fill(request);
-        const Answer answer = exchange(request, true);
-        status = answer.status.ok() ? take(answer.data, answer.dataSize) : answer.status;
-    }
-    return checkStatus(status, true);
+    return checkStatus(request(opcode, std::forward<Fill>(fill), std::forward<Take>(take)), true);
 }
 
 template <class Fill>
 bool VendorUsbHostProtocol::transact(wire::Opcode opcode, Fill&& fill) {
-    HpStatus status;
-    {
-        std::lock_guard lock(mutex_);
-        RequestWriter request = newRequest(opcode);
-        fill(request);
-        status = exchange(request, false).status;
-    }
-    return checkStatus(status, true);
+    return checkStatus(request(opcode, std::forward<Fill>(fill)), true);
 }
 
 bool VendorUsbHostProtocol::setPropertyValue(uint32_t id, uint32_t value) {

@@ -1,0 +1,113 @@
+#include "core/command/VendorUsbBulkFileTransfer.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include <glog/logging.h>
+
+#include "core/command/WireFormat.hpp"
+
+namespace libkxsensor {
+
+namespace {
+
+constexpr uint8_t kPacketMagic[8] = {0xFF, 0x55, 0xFF, 0xAA, 0x41, 0x52, 0x54, 0x4F};
+constexpr uint8_t kBlockMagic[8] = {0xFF, 0x08, 0xFF, 0xAA, 0xCC, 0x52, 0x54, 0x3C};
+constexpr uint32_t kInfoCommand = 1;
+constexpr uint32_t kEndCommand = 3;
+constexpr uint16_t kInfoConstant = 12;
+
+// Header fields.
+constexpr size_t kHeaderLength = 8;
+constexpr size_t kTotalLength = 12;
+constexpr size_t kPayloadLength = 16;
+constexpr size_t kPacketCount = 20;
+constexpr size_t kPacketIndex = 24;
+constexpr size_t kPayloadSum = 32;
+
+uint32_t payloadSum(const uint8_t* payload, uint32_t length) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        sum += payload[i];
+    }
+    return sum;
+}
+
+// The command block: magic, command, file size, digest, destination path (zero beyond it).
+void writeCommandBlock(uint8_t* block, uint32_t command, uint32_t fileSize, const uint8_t* md5,
+                       const std::string& path) {
+    std::memcpy(block, kBlockMagic, sizeof kBlockMagic);
+    wire::writeU32(block + 8, command);
+    wire::writeU32(block + 12, fileSize);
+    if (md5 != nullptr) {
+        std::memcpy(block + 16, md5, 16);
+    }
+    std::memcpy(block + 32, path.data(), path.size());
+}
+
+}  // namespace
+
+VendorUsbBulkFileTransfer::VendorUsbBulkFileTransfer(std::shared_ptr<pal::VendorDevice> vendorDevice)
+    : vendorDevice_(std::move(vendorDevice)) {}
+
+bool VendorUsbBulkFileTransfer::sendPacket(const uint8_t* payload, uint32_t length) {
+    wire::writeU32(header_.data() + kPayloadLength, length);
+    wire::writeU32(header_.data() + kPayloadSum, payloadSum(payload, length));
+    std::vector<uint8_t> packet(header_.begin(), header_.end());
+    packet.insert(packet.end(), payload, payload + length);
+    return vendorDevice_->sendBulkData(packet);
+}
+
+bool VendorUsbBulkFileTransfer::sendFileInfo(uint16_t kind, uint32_t fileSize, const uint8_t md5[16],
+                                             std::string dstPath) {
+    header_.fill(0);
+    started_ = false;
+    if (dstPath.size() >= kPathFieldSize) {
+        LOG(ERROR) << "File transfer refused, destination path longer than " << kPathFieldSize - 1
+                   << " characters: " << dstPath.size();
+        return false;
+    }
+    const uint32_t fullPackets = fileSize / kMaxDataPayload;
+    const uint32_t packetCount = fullPackets + 2 + (fileSize % kMaxDataPayload != 0 ? 1 : 0);
+    std::memcpy(header_.data(), kPacketMagic, sizeof kPacketMagic);
+    wire::writeU32(header_.data() + kHeaderLength, kHeaderSize);
+    wire::writeU32(header_.data() + kTotalLength, fileSize + static_cast<uint32_t>(kInfoPayloadSize));
+    wire::writeU32(header_.data() + kPacketCount, packetCount);
+    wire::writeU32(header_.data() + kPacketIndex, 0);
+    started_ = true;
+
+    uint8_t payload[kInfoPayloadSize] = {};
+    wire::writeU16(payload, kind);
+    wire::writeU16(payload + 2, kInfoConstant);
+    wire::writeU32(payload + 4, fileSize);
+    writeCommandBlock(payload + 12, kInfoCommand, fileSize, md5, dstPath);
+    return sendPacket(payload, sizeof payload);
+}
+
+bool VendorUsbBulkFileTransfer::sendFileData(const uint8_t* data, int32_t length) {
+    if (!started_ || length < 0 || static_cast<size_t>(length) > kMaxDataPayload ||
+        (data == nullptr && length > 0)) {
+        LOG(ERROR) << "File transfer data packet refused, length " << length;
+        return false;
+    }
+    wire::writeU32(header_.data() + kPacketIndex, wire::readU32(header_.data() + kPacketIndex) + 1);
+    const bool sent = sendPacket(data, static_cast<uint32_t>(length));
+    if (static_cast<size_t>(length) < kMaxDataPayload) {
+        std::fputs("Last\n", stdout);
+        std::fflush(stdout);
+    }
+    return sent;
+}
+
+bool VendorUsbBulkFileTransfer::sendFileEnd() {
+    if (!started_) {
+        LOG(ERROR) << "File transfer end packet refused, no transfer started";
+        return false;
+    }
+    wire::writeU32(header_.data() + kPacketIndex, wire::readU32(header_.data() + kPacketIndex) + 1);
+    uint8_t block[kCommandBlockSize] = {};
+    writeCommandBlock(block, kEndCommand, 0, nullptr, std::string());
+    return sendPacket(block, sizeof block);
+}
+
+}  // namespace libkxsensor

@@ -1,0 +1,431 @@
+// Chunked raw-data and flash transfers: the front ends, the background runner and the tasks.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include <glog/logging.h>
+
+#include "core/command/TransferProgress.hpp"
+#include "core/command/VendorUsbHostProtocol.hpp"
+
+namespace libkxsensor {
+
+namespace {
+
+// Raised out of a background callback when the protocol object was destroyed inside it: it
+// unwinds the task without touching the object. Not a std::exception, so task code that
+// catches standard errors lets it pass.
+struct TransferAbandoned {};
+
+template <class Callback>
+Callback abandonable(Callback callback, std::shared_ptr<std::atomic<bool>> abandoned) {
+    return [callback = std::move(callback), abandoned = std::move(abandoned)](KXDataTranState state, auto value) {
+        callback(state, value);
+        if (abandoned->load()) {
+            throw TransferAbandoned{};
+        }
+    };
+}
+
+void reportFailure(const TransferProgressCallback& callback) {
+    callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
+}
+
+void reportFailure(const ChunkReadCallback& callback) {
+    KXDataChunk none = emptyChunk(0, 0);
+    callback(KX_DATA_TRAN_ERR_TRAN_FAILED, &none);
+}
+
+// A background job never lets an exception out of its thread; one raised inside the job is
+// reported to the callback as a transfer failure.
+template <class Callback>
+HpStatus runJob(const TransferJob<Callback>& job, const Callback& report,
+                bool logBackgroundStatus) {
+    try {
+        HpStatus status = job(report);
+        if (logBackgroundStatus) {
+            checkStatus(status, false);
+        }
+        return status;
+    } catch (const TransferAbandoned&) {
+        return hostFailure(HP_STATUS_TRANSFER_FAILED, "transfer abandoned");
+    } catch (const std::exception& e) {
+        LOG(ERROR) << "Background transfer failed: " << e.what();
+    } catch (...) {
+        LOG(ERROR) << "Background transfer failed: unknown exception";
+    }
+    try {
+        reportFailure(report);
+    } catch (const TransferAbandoned&) {
+    } catch (const std::exception& e) {
+        LOG(ERROR) << "Transfer callback failed: " << e.what();
+    } catch (...) {
+        LOG(ERROR) << "Transfer callback failed: unknown exception";
+    }
+    return hostFailure(HP_STATUS_TRANSFER_FAILED, "background transfer raised an exception");
+}
+
+constexpr uint8_t kPadByte = 0xFF;
+
+// The chunk bytes of a write; an odd chunk is padded with one 0xFF byte that the length word
+// counts (harmless on flash, which programs with AND).
+void putChunk(RequestWriter& request, const uint8_t* data, uint32_t size) {
+    request.putBytes(data, size);
+    if (size % 2 != 0) {
+        request.putBytes(&kPadByte, 1);
+    }
+}
+
+uint32_t chunkLength(uint64_t done, uint32_t chunkSize, uint32_t total) {
+    return static_cast<uint32_t>(std::min<uint64_t>(chunkSize, total - done));
+}
+
+bool isLastChunk(uint64_t done, uint32_t chunkSize, uint32_t total) {
+    return done + chunkSize >= total;
+}
+
+}  // namespace
+
+VendorUsbHostProtocol::StagedData VendorUsbHostProtocol::stage(const void* data, uint32_t size) {
+    if (data == nullptr && size > 0) {
+        throw std::invalid_argument("transfer data is null");
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+}
+
+HpStatus VendorUsbHostProtocol::busyLocked() const {
+    if (transferFuture_.valid() &&
+        transferFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return hostFailure(HP_STATUS_TRANSFER_BUSY, "Data transer busy!");
+    }
+    return HpStatus{};
+}
+
+HpStatus VendorUsbHostProtocol::checkTransferBusy() const {
+    std::lock_guard guard(transferMutex_);
+    return busyLocked();
+}
+
+bool VendorUsbHostProtocol::admitTransfer() {
+    if (stopTransfer_) {
+        return false;
+    }
+    return checkStatus(checkTransferBusy(), false);
+}
+
+template <class Callback>
+bool VendorUsbHostProtocol::runTransfer(Callback callback, bool async, TransferJob<Callback> job,
+                                        bool logBackgroundStatus) {
+    if (!admitTransfer()) {
+        return false;
+    }
+    if (!callback) {
+        throw std::invalid_argument("transfer progress callback is empty");
+    }
+    if (async) {
+        startInBackground(std::move(callback), std::move(job), logBackgroundStatus);
+        return true;
+    }
+    const HpStatus status = job(callback);
+    if (status.statusCode == HP_STATUS_VERIFY_FAILED) {
+        return checkStatus(status, false);
+    }
+    return checkStatus(status, true);
+}
+
+template <class Callback>
+void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Callback> job,
+                                              bool logBackgroundStatus) {
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    Callback report = abandonable(std::move(callback), abandoned);
+    std::promise<HpStatus> promise;
+    std::lock_guard guard(transferMutex_);
+    if (!busyLocked().ok()) {
+        throw std::logic_error("a background transfer is already running");
+    }
+    transferFuture_ = promise.get_future();
+    transferAbandoned_ = abandoned;
+    // The thread owns the job and the callback; it never touches the object once the object
+    // is gone, so nothing has to join it.
+    std::thread worker([job = std::move(job), report = std::move(report), promise = std::move(promise),
+                        logBackgroundStatus]() mutable {
+        const HpStatus status = runJob(job, report, logBackgroundStatus);
+        job = nullptr;
+        report = nullptr;
+        promise.set_value(status);
+    });
+    transferThread_ = worker.get_id();
+    worker.detach();
+}
+
+template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool,
+                                                 TransferJob<TransferProgressCallback>, bool);
+template bool VendorUsbHostProtocol::runTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
+
+void VendorUsbHostProtocol::stopTransfers() {
+    stopTransfer_ = true;
+    std::unique_lock guard(transferMutex_);
+    if (busyLocked().ok()) {
+        return;
+    }
+    if (transferThread_ == std::this_thread::get_id()) {
+        // Dropped from inside the transfer's own callback: the transfer unwinds when the
+        // callback returns, and must not be waited for here.
+        transferAbandoned_->store(true);
+        return;
+    }
+    guard.unlock();
+    transferFuture_.wait();
+}
+
+bool VendorUsbHostProtocol::setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size,
+                                       TransferProgressCallback callback, bool async) {
+    const StagedData staged = stage(data, size);
+    return runTransfer<TransferProgressCallback>(
+        std::move(callback), async,
+        [this, id, staged](const TransferProgressCallback& report) {
+            return setRawDataTask(id, staged->data(), static_cast<uint32_t>(staged->size()), report);
+        },
+        true);
+}
+
+bool VendorUsbHostProtocol::getRawData(KXGlobalUnifiedProperty id, ChunkReadCallback callback, bool async) {
+    return runTransfer<ChunkReadCallback>(std::move(callback), async,
+                                          [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
+}
+
+bool VendorUsbHostProtocol::writeFlash(uint32_t offset, const void* data, uint32_t size,
+                                       TransferProgressCallback callback, bool async) {
+    const StagedData staged = stage(data, size);
+    return runTransfer<TransferProgressCallback>(
+        std::move(callback), async, [this, offset, staged](const TransferProgressCallback& report) {
+            return writeFlashTask(offset, staged->data(), static_cast<uint32_t>(staged->size()), report);
+        });
+}
+
+bool VendorUsbHostProtocol::readFlash(uint32_t offset, uint32_t size, ChunkReadCallback callback, bool async) {
+    return runTransfer<ChunkReadCallback>(
+        std::move(callback), async,
+        [this, offset, size](const ChunkReadCallback& report) { return readFlashTask(offset, size, report); });
+}
+
+HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallback& callback) {
+    uint32_t total = 0;
+    HpStatus status = request(
+        wire::Opcode::RawDataReadInit, [&](RequestWriter& r) { r.putU32(id); },
+        [&](const uint8_t* data, uint16_t size) {
+            if (size < 4) {
+                return dataSizeError();
+            }
+            total = wire::readU32(data);
+            return HpStatus{};
+        });
+    if (!status.ok()) {
+        LOG(ERROR) << "Init read rawData failed!";
+        reportChunk(callback, KX_DATA_TRAN_ERR_TRAN_FAILED, emptyChunk(0, 0));
+        return status;
+    }
+    if (total == 0) {
+        reportChunk(callback, KX_DATA_TRAN_ERR_OTHER, emptyChunk(0, 0));
+        return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "");
+    }
+
+    std::vector<uint8_t> bytes(rawDataChunkSize_);
+    HpStatus failure;
+    bool ended = false;
+    for (uint64_t offset = 0; offset < total; offset += rawDataChunkSize_) {
+        const uint32_t n = chunkLength(offset, rawDataChunkSize_, total);
+        const auto at = static_cast<uint32_t>(offset);
+        if (stopTransfer_) {
+            reportChunk(callback, KX_DATA_TRAN_STAT_STOPPED, emptyChunk(at, total));
+            ended = true;
+            break;
+        }
+        status = request(
+            wire::Opcode::RawDataReadChunk, [&](RequestWriter& r) { r.putU32(id).putU32(at).putU32(n); },
+            [&](const uint8_t* data, uint16_t size) {
+                if (size < n) {
+                    return dataSizeError();
+                }
+                std::memcpy(bytes.data(), data, n);
+                return HpStatus{};
+            });
+        if (!status.ok()) {
+            failure = status;
+            reportChunk(callback, KX_DATA_TRAN_ERR_TRAN_FAILED, emptyChunk(at, total));
+            ended = true;
+            break;
+        }
+        reportChunk(callback, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{bytes.data(), n, at, total});
+    }
+
+    const HpStatus finish = request(wire::Opcode::RawDataReadFinish, [&](RequestWriter& r) { r.putU32(id); });
+    if (!ended) {
+        if (finish.ok()) {
+            reportChunk(callback, KX_DATA_TRAN_STAT_DONE, KXDataChunk{bytes.data(), 0, total, total});
+        } else {
+            LOG(ERROR) << "finish read raw data error";
+            reportChunk(callback, KX_DATA_TRAN_ERR_OTHER, emptyChunk(total, total));
+        }
+    }
+    // A failed chunk stays a failure whatever the finish request says.
+    return failure.ok() ? finish : failure;
+}
+
+HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data, uint32_t size,
+                                               const TransferProgressCallback& callback) {
+    HpStatus status =
+        request(wire::Opcode::RawDataWriteInit, [&](RequestWriter& r) { r.putU32(id).putU32(size); });
+    if (!status.ok()) {
+        LOG(ERROR) << "Init write rawData failed!";
+        callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
+        return status;
+    }
+
+    HpStatus failure;
+    bool ended = false;
+    for (uint64_t offset = 0; offset < size; offset += rawDataChunkSize_) {
+        const uint32_t n = chunkLength(offset, rawDataChunkSize_, size);
+        const uint8_t percent = writePercent(offset + n, size);
+        if (stopTransfer_) {
+            callback(KX_DATA_TRAN_STAT_STOPPED, percent);
+            ended = true;
+            break;
+        }
+        status = request(wire::Opcode::RawDataWriteChunk, [&](RequestWriter& r) {
+            r.putU32(id).putU32(static_cast<uint32_t>(offset));
+            putChunk(r, data + offset, n);
+        });
+        if (!status.ok()) {
+            failure = status;
+            callback(KX_DATA_TRAN_ERR_TRAN_FAILED, percent);
+            ended = true;
+            break;
+        }
+        callback(KX_DATA_TRAN_STAT_TRANSFERRING, isLastChunk(offset, rawDataChunkSize_, size) ? 100 : percent);
+    }
+
+    const HpStatus finish = request(wire::Opcode::RawDataWriteFinish, [&](RequestWriter& r) { r.putU32(id); });
+    if (!finish.ok()) {
+        LOG(ERROR) << "trans failed!";
+    }
+    if (!ended) {
+        if (finish.ok()) {
+            callback(KX_DATA_TRAN_STAT_DONE, 100);
+        } else {
+            callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
+        }
+    }
+    return failure.ok() ? finish : failure;
+}
+
+HpStatus VendorUsbHostProtocol::writeFlashChunks(uint32_t offset, const uint8_t* data, uint32_t size,
+                                                 const TransferProgressCallback& callback) {
+    for (uint64_t done = 0; done < size; done += flashChunkSize_) {
+        const uint32_t n = chunkLength(done, flashChunkSize_, size);
+        const uint8_t percent = writePercent(done + n, size);
+        if (stopTransfer_) {
+            callback(KX_DATA_TRAN_STAT_STOPPED, percent);
+            return HpStatus{};
+        }
+        const HpStatus status = request(wire::Opcode::WriteFlashChunk, [&](RequestWriter& r) {
+            r.putU32(offset + static_cast<uint32_t>(done));
+            putChunk(r, data + done, n);
+        });
+        if (!status.ok()) {
+            callback(KX_DATA_TRAN_ERR_TRAN_FAILED, percent);
+            return status;
+        }
+        callback(KX_DATA_TRAN_STAT_TRANSFERRING, isLastChunk(done, flashChunkSize_, size) ? 100 : percent);
+    }
+    return HpStatus{};
+}
+
+HpStatus VendorUsbHostProtocol::readFlashTask(uint32_t offset, uint32_t size, const ChunkReadCallback& callback) {
+    std::vector<uint8_t> bytes(flashChunkSize_);
+    for (uint64_t done = 0; done < size; done += flashChunkSize_) {
+        const uint32_t n = chunkLength(done, flashChunkSize_, size);
+        const auto at = static_cast<uint32_t>(done);
+        // The words that hold every byte asked for; an odd chunk uses one byte less.
+        const auto words = static_cast<uint16_t>((n + 1) / 2);
+        if (stopTransfer_) {
+            reportChunk(callback, KX_DATA_TRAN_STAT_STOPPED, emptyChunk(at, size));
+            return HpStatus{};
+        }
+        const HpStatus status = request(
+            wire::Opcode::ReadFlashChunk, [&](RequestWriter& r) { r.putU32(offset + at).putU16(words); },
+            [&](const uint8_t* data, uint16_t answerSize) {
+                if (answerSize != 2u * words) {
+                    return dataSizeError();
+                }
+                std::memcpy(bytes.data(), data, n);
+                return HpStatus{};
+            });
+        if (!status.ok()) {
+            LOG(ERROR) << "send cmd read flash failed ";
+            reportChunk(callback, KX_DATA_TRAN_ERR_TRAN_FAILED, emptyChunk(at, size));
+            return status;
+        }
+        reportChunk(callback, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{bytes.data(), n, at, size});
+        if (isLastChunk(done, flashChunkSize_, size)) {
+            reportChunk(callback, KX_DATA_TRAN_STAT_DONE, KXDataChunk{bytes.data(), 0, size, size});
+        }
+    }
+    return HpStatus{};
+}
+
+HpStatus VendorUsbHostProtocol::eraseFlash(uint32_t offset, uint32_t size) {
+    const HpStatus status =
+        request(wire::Opcode::EraseFlash, [&](RequestWriter& r) { r.putU32(offset).putU32(size); });
+    if (!status.ok()) {
+        LOG(ERROR) << "send cmd init upload file failed ";
+    }
+    return status;
+}
+
+HpStatus VendorUsbHostProtocol::writeFlashTask(uint32_t offset, const uint8_t* data, uint32_t size,
+                                               const TransferProgressCallback& callback) {
+    if (stopTransfer_) {
+        return HpStatus{};
+    }
+    setPropertyValue(KX_DEVICE_PROPERTY_FLASH_WRITE_PROTECTION_BOOL, 0);
+    HpStatus status = eraseFlash(offset, size);
+    if (!status.ok()) {
+        callback(KX_DATA_TRAN_ERR_ERASE_FAILED, 0);
+        return status;
+    }
+    callback(KX_DATA_TRAN_STAT_TRANSFERRING, 0);
+    status = writeFlashChunks(offset, data, size, callback);
+    if (!status.ok() || stopTransfer_) {
+        return status;
+    }
+
+    bool matched = true;
+    bool stopped = false;
+    status = readFlashTask(offset, size, [&](KXDataTranState state, KXDataChunk* chunk) {
+        if (state == KX_DATA_TRAN_STAT_STOPPED) {
+            stopped = true;
+            callback(KX_DATA_TRAN_STAT_STOPPED, verifyPercent(*chunk));
+            return;
+        }
+        if ((state != KX_DATA_TRAN_STAT_TRANSFERRING && state != KX_DATA_TRAN_STAT_DONE) ||
+            !chunkMatches(*chunk, data, size)) {
+            matched = false;
+        }
+        callback(KX_DATA_TRAN_STAT_VERIFYING, verifyPercent(*chunk));
+    });
+    if (stopped) {
+        return status;
+    }
+    if (!status.ok() || !matched) {
+        callback(KX_DATA_TRAN_ERR_VERIFY_FAILED, 0);
+        return status.ok() ? hostFailure(HP_STATUS_VERIFY_FAILED, "flash verification failed") : status;
+    }
+    callback(KX_DATA_TRAN_STAT_DONE, 100);
+    return status;
+}
+
+}  // namespace libkxsensor
