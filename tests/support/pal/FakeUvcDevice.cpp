@@ -278,7 +278,8 @@ bool FakeUvcDevice::nextSample(std::unique_lock<std::mutex>& lock, UvcSample& sa
         }
         if (callbacksOn_ && source_) {
             if (rateHz_ > 0) {
-                const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rateHz_));
+                const auto period =
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rateHz_));
                 if (Clock::now() < nextDue_) {
                     changed_.wait_until(lock, nextDue_);
                     continue;
@@ -317,9 +318,10 @@ void FakeUvcDevice::deliver(const UvcSample& sample) {
         profile = sample.profile.value_or(*committed_);
         callback = callback_;
     }
+    const std::vector<uint8_t>& data = sample.sharedData ? *sample.sharedData : sample.data;
     FrameObject object;
-    object.frameSize = static_cast<uint32_t>(sample.data.size());
-    object.data = sample.data.data();
+    object.frameSize = static_cast<uint32_t>(data.size());
+    object.data = data.data();
     if (sample.metadata) {
         object.metadataSize = static_cast<uint8_t>(std::min<size_t>(sample.metadata->size(), 247));
         object.metadata = sample.metadata->data();

@@ -55,7 +55,7 @@ public:
 auto reply(std::vector<uint32_t> words) {
     return [words](uint32_t, void* data, uint32_t* size) {
         if (words.size() * 4 > *size) return false;
-        std::memcpy(data, words.data(), words.size() * 4);
+        if (!words.empty()) std::memcpy(data, words.data(), words.size() * 4);
         *size = static_cast<uint32_t>(words.size() * 4);
         return true;
     };
@@ -76,10 +76,26 @@ struct MotionKind {
 
 void PrintTo(const MotionKind& kind, std::ostream* out) { *out << kind.name; }
 
-const MotionKind kAccel{"Accel", 4, 1032, 1034, 2020, 2022, 2024, "get Accel profile list from device failed!",
-                        " The accel frame is dropped because there is no buffer to allocate", "stop AccelSensor faild!"};
-const MotionKind kGyro{"Gyro", 5, 1031, 1033, 2019, 2021, 2023, "get gyro profile list from device failed!",
-                       " The gryo frame is dropped because there is no buffer to allocate", "stop GyroSensor faild!"};
+const MotionKind kAccel{"Accel",
+                        4,
+                        1032,
+                        1034,
+                        2020,
+                        2022,
+                        2024,
+                        "get Accel profile list from device failed!",
+                        " The accel frame is dropped because there is no buffer to allocate",
+                        "stop AccelSensor faild!"};
+const MotionKind kGyro{"Gyro",
+                       5,
+                       1031,
+                       1033,
+                       2019,
+                       2021,
+                       2023,
+                       "get gyro profile list from device failed!",
+                       " The gryo frame is dropped because there is no buffer to allocate",
+                       "stop GyroSensor faild!"};
 
 class MotionSensorTest : public testing::TestWithParam<MotionKind> {
 protected:
@@ -128,10 +144,8 @@ TEST_P(MotionSensorTest, ProfilesPairEveryNonZeroRateWithEveryNonZeroRange) {
 TEST_P(MotionSensorTest, ListsAreReadIntoTheirEightyBytes) {
     std::vector<uint32_t> nineteen = {19};
     for (uint32_t i = 1; i <= 19; ++i) nineteen.push_back(i);
-    EXPECT_CALL(*protocol_, getStructuredData(GetParam().rateList, _, testing::Pointee(80u)))
-        .WillOnce(reply(nineteen));
-    EXPECT_CALL(*protocol_, getStructuredData(GetParam().rangeList, _, testing::Pointee(80u)))
-        .WillOnce(reply({1, 4}));
+    EXPECT_CALL(*protocol_, getStructuredData(GetParam().rateList, _, testing::Pointee(80u))).WillOnce(reply(nineteen));
+    EXPECT_CALL(*protocol_, getStructuredData(GetParam().rangeList, _, testing::Pointee(80u))).WillOnce(reply({1, 4}));
     ASSERT_TRUE(sensor_->init());
     EXPECT_EQ(sensor_->getStreamProfileList().size(), 19u);
 }
@@ -152,8 +166,10 @@ TEST_P(MotionListFailure, IsLoggedAndLeavesNoProfiles) {
     ON_CALL(*protocol, getStructuredData(kind.rangeList, _, _)).WillByDefault(reply({1, 4}));
     auto hid = std::make_shared<WatcherList>();
     std::shared_ptr<MotionSensor> sensor;
-    if (kind.sensorType == KX_SENSOR_ACCEL) sensor = std::make_shared<AccelSensor>(hid, kxtest::commandOver(protocol));
-    else sensor = std::make_shared<GyroSensor>(hid, kxtest::commandOver(protocol));
+    if (kind.sensorType == KX_SENSOR_ACCEL)
+        sensor = std::make_shared<AccelSensor>(hid, kxtest::commandOver(protocol));
+    else
+        sensor = std::make_shared<GyroSensor>(hid, kxtest::commandOver(protocol));
     kxtest::LogCapture log;
     EXPECT_TRUE(sensor->init());
     EXPECT_TRUE(sensor->getStreamProfileList().empty());
@@ -177,9 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      BadList{"CountBeyondTheReply", reply({3, 1, 2})},
                                      BadList{"CountBeyondTheBuffer", reply(claimsTwenty())},
                                      BadList{"TooShortForACount", reply({})})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
 TEST_P(MotionSensorTest, StartSwitchesOnWithTheProfileAndWatchesTheReports) {
     {
@@ -200,8 +214,9 @@ TEST_P(MotionSensorTest, StartRefusesOtherProfilesAndASecondStart) {
     EXPECT_THROW(sensor_->start(std::make_shared<VideoStreamProfile>(KX_STREAM_DEPTH, KX_FORMAT_Y16, 640, 480, 30)),
                  unsupported_operation_exception);
     const uint32_t other = GetParam().sensorType == KX_SENSOR_ACCEL ? KX_SENSOR_GYRO : KX_SENSOR_ACCEL;
-    EXPECT_THROW(sensor_->start(other == KX_SENSOR_GYRO ? std::shared_ptr<StreamProfile>(std::make_shared<GyroStreamProfile>(1, 2))
-                                                        : std::make_shared<AccelStreamProfile>(1, 2)),
+    EXPECT_THROW(sensor_->start(other == KX_SENSOR_GYRO
+                                    ? std::shared_ptr<StreamProfile>(std::make_shared<GyroStreamProfile>(1, 2))
+                                    : std::make_shared<AccelStreamProfile>(1, 2)),
                  unsupported_operation_exception);
     testing::Mock::VerifyAndClearExpectations(protocol_.get());
 

@@ -73,8 +73,8 @@ TEST(DepthSensorStream, CodedDisparityBecomesDepthOnTheWorker) {
     stream->start(frames.callback(), &frames, profile);
     for (uint32_t i = 0; i < 3; ++i) {
         const std::vector<uint16_t> codes = disparityCodes(i);
-        device->queueSample(UvcSample{.data = kxemu::encodeRleDepth(codes.data(), kWidth, kHeight),
-                                      .deviceTimeStamp = 1000 * (i + 1)});
+        device->queueSample(
+            UvcSample{.data = kxemu::encodeRleDepth(codes.data(), kWidth, kHeight), .deviceTimeStamp = 1000 * (i + 1)});
     }
     ASSERT_TRUE(frames.waitFor(3));
     stream->stop();

@@ -77,7 +77,9 @@ TEST_P(UvcFrameTest, FramesCarryTheSampleWithConvertedTimeStamps) {
     s.start();
     const size_t size = 8 * 4 * kind.bytesPerPixel;
     const std::vector<uint8_t> metadata = pattern(10, 200);
-    s.deliver({UvcSample{.data = pattern(size, 1), .metadata = metadata, .deviceTimeStamp = 500,
+    s.deliver({UvcSample{.data = pattern(size, 1),
+                         .metadata = metadata,
+                         .deviceTimeStamp = 500,
                          .systemTimeStamp = 1'700'000'000'123},
                UvcSample{.data = pattern(size, 2), .deviceTimeStamp = 1500, .systemTimeStamp = 1'700'000'000'156}});
     ASSERT_EQ(s.frames.size(), 2u);
@@ -120,12 +122,14 @@ TEST_P(UvcFrameTest, IndexAndTimeStampsRunOnAcrossARestart) {
     EXPECT_EQ(s.frames.at(1)->getTimeStamp(), 0x100000010u);  // the counter wrapped
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, UvcFrameTest,
-    testing::Values(FrameKind{kxtest::uvcKinds()[0], KX_FORMAT_Y16, 2}, FrameKind{kxtest::uvcKinds()[1], KX_FORMAT_Y16, 2},
-                    FrameKind{kxtest::uvcKinds()[2], KX_FORMAT_YUYV, 2},
-                    FrameKind{kxtest::uvcKinds()[3], KX_FORMAT_Y16, 2}),
-    [](const testing::TestParamInfo<FrameKind>& info) { return std::string(info.param.info.name); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, UvcFrameTest,
+                         testing::Values(FrameKind{kxtest::uvcKinds()[0], KX_FORMAT_Y16, 2},
+                                         FrameKind{kxtest::uvcKinds()[1], KX_FORMAT_Y16, 2},
+                                         FrameKind{kxtest::uvcKinds()[2], KX_FORMAT_YUYV, 2},
+                                         FrameKind{kxtest::uvcKinds()[3], KX_FORMAT_Y16, 2}),
+                         [](const testing::TestParamInfo<FrameKind>& info) {
+                             return std::string(info.param.info.name);
+                         });
 
 TEST(UvcDepthFrameTest, FramesAreDepthFramesWithTheValueScale) {
     struct Case {
@@ -207,21 +211,20 @@ TEST_P(UvcSizeDrop, IsLoggedAndTheSampleGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, UvcSizeDrop,
-    testing::Values(
-        DropCase{"DepthShort", UvcKind::Depth, KX_FORMAT_Y16, 255,
-                 " The Depth frame is dropped because frameSize=255 while expect frameSize <= 256"},
-        DropCase{"DepthCodedTooLong", UvcKind::Depth, KX_FORMAT_RLE, 257,
-                 " The Depth frame is dropped because frameSize=257 while expect frameSize <= 256"},
-        DropCase{"IrLong", UvcKind::Ir, KX_FORMAT_Y16, 257,
-                 " The IR frame is dropped because frameSize=257 while expect frameSize <= 256"},
-        DropCase{"IrYuyvShort", UvcKind::Ir, KX_FORMAT_YUYV, 100,
-                 " The IR frame is dropped because frameSize=100 while expect frameSize <= 256"},
-        DropCase{"ColorLong", UvcKind::Color, KX_FORMAT_YUYV, 257,
-                 " The Color frame is dropped because frameSize=257 except frameSize <=256"},
-        DropCase{"TofShort", UvcKind::Tof, KX_FORMAT_Y16, 200,
-                 " The Tof frame is dropped because frameSize=200 except frameSize=256"},
-        DropCase{"TofCodedShort", UvcKind::Tof, KX_FORMAT_RLE, 200,
-                 " The Tof frame is dropped because frameSize=200 except frameSize=256"}),
+    testing::Values(DropCase{"DepthShort", UvcKind::Depth, KX_FORMAT_Y16, 255,
+                             " The Depth frame is dropped because frameSize=255 while expect frameSize <= 256"},
+                    DropCase{"DepthCodedTooLong", UvcKind::Depth, KX_FORMAT_RLE, 257,
+                             " The Depth frame is dropped because frameSize=257 while expect frameSize <= 256"},
+                    DropCase{"IrLong", UvcKind::Ir, KX_FORMAT_Y16, 257,
+                             " The IR frame is dropped because frameSize=257 while expect frameSize <= 256"},
+                    DropCase{"IrYuyvShort", UvcKind::Ir, KX_FORMAT_YUYV, 100,
+                             " The IR frame is dropped because frameSize=100 while expect frameSize <= 256"},
+                    DropCase{"ColorLong", UvcKind::Color, KX_FORMAT_YUYV, 257,
+                             " The Color frame is dropped because frameSize=257 except frameSize <=256"},
+                    DropCase{"TofShort", UvcKind::Tof, KX_FORMAT_Y16, 200,
+                             " The Tof frame is dropped because frameSize=200 except frameSize=256"},
+                    DropCase{"TofCodedShort", UvcKind::Tof, KX_FORMAT_RLE, 200,
+                             " The Tof frame is dropped because frameSize=200 except frameSize=256"}),
     [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 TEST(UvcSizeAccepted, CodedAndEightBitSamplesMayBeShorter) {
@@ -335,7 +338,8 @@ TEST_P(UvcCallbackCrash, IsLoggedAndTheSampleGivenBack) {
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, UvcCallbackCrash,
     testing::Values(
-        CrashCase{"DepthLibrary", UvcKind::Depth, true, "Depth frameCallback based backend crashed! ***bad frame***Type=3"},
+        CrashCase{"DepthLibrary", UvcKind::Depth, true,
+                  "Depth frameCallback based backend crashed! ***bad frame***Type=3"},
         CrashCase{"DepthStandard", UvcKind::Depth, false, "Depth frameCallback from lowLevel API crashed ***boom"},
         CrashCase{"IrLibrary", UvcKind::Ir, true, "Ir frameCallback based backend crashed! ***bad frame***Type=3"},
         CrashCase{"IrStandard", UvcKind::Ir, false, "Ir frameCallback from lowLevel API crashed ***boom"},

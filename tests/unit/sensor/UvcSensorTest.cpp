@@ -45,8 +45,8 @@ std::vector<ProfileFields> fieldsOf(const std::vector<std::shared_ptr<StreamProf
     std::vector<ProfileFields> fields;
     for (const auto& profile : profiles) {
         const auto video = profile->as<VideoStreamProfile>();
-        fields.push_back({video->getStreamType(), video->getFormat(), video->getWidth(), video->getHeight(),
-                          video->getFps()});
+        fields.push_back(
+            {video->getStreamType(), video->getFormat(), video->getWidth(), video->getHeight(), video->getFps()});
     }
     return fields;
 }
@@ -72,9 +72,9 @@ protected:
 };
 
 TEST_P(UvcSensorTest, ProfilesFollowTheDeviceOrderWithoutUnknownCodes) {
-    auto sensor = make({nativeProfile("YUY2", 640, 480), nativeProfile("MJPG", 1280, 720, 15),
-                        nativeProfile("ZZZZ", 320, 240), nativeProfile("NV12", 640, 480),
-                        nativeProfile("Y16", 640, 400, 60)});
+    auto sensor =
+        make({nativeProfile("YUY2", 640, 480), nativeProfile("MJPG", 1280, 720, 15), nativeProfile("ZZZZ", 320, 240),
+              nativeProfile("NV12", 640, 480), nativeProfile("Y16", 640, 400, 60)});
     ASSERT_TRUE(sensor->init());
     const uint32_t type = GetParam().type;
     if (isDepth()) {
@@ -103,8 +103,8 @@ TEST_P(UvcSensorTest, InitReadsTheDeviceOnce) {
 }
 
 TEST_P(UvcSensorTest, DefaultProfileComesFirstAndTheOthersKeepTheirOrder) {
-    auto sensor = make({nativeProfile("Y16", 1280, 800), nativeProfile("Y16", 320, 240),
-                        nativeProfile("Y16", 640, 480), nativeProfile("Y16", 640, 480, 15)});
+    auto sensor = make({nativeProfile("Y16", 1280, 800), nativeProfile("Y16", 320, 240), nativeProfile("Y16", 640, 480),
+                        nativeProfile("Y16", 640, 480, 15)});
     sensor->setDefaultStreamProfile(640, 480, 30, "Y16");
     ASSERT_TRUE(sensor->init());
     const auto widths = fieldsOf(sensor->getStreamProfileList());
@@ -121,15 +121,15 @@ TEST_P(UvcSensorTest, StartCommitsTheProfileAndStreams) {
     kxtest::LogCapture log;
     kxtest::StdoutCapture out;
     sensor->start(startProfile());
-    EXPECT_THAT(device_->calls(), ElementsAre("setPowerState(0)",
-                                              "probeAndCommit(" + FakeUvcDevice::profileText(startable()) + ")",
-                                              "streamOn", "startCallbacks"));
+    EXPECT_THAT(device_->calls(),
+                ElementsAre("setPowerState(0)", "probeAndCommit(" + FakeUvcDevice::profileText(startable()) + ")",
+                            "streamOn", "startCallbacks"));
     EXPECT_TRUE(log.contains("libkxsensor::UvcSensor::start"));
     switch (GetParam().kind) {
         case UvcKind::Ir:
         case UvcKind::Color: {
-            const std::string own = GetParam().kind == UvcKind::Ir ? "libkxsensor::UvcIrSensor::start"
-                                                                   : "libkxsensor::UvcRgbSensor::start";
+            const std::string own =
+                GetParam().kind == UvcKind::Ir ? "libkxsensor::UvcIrSensor::start" : "libkxsensor::UvcRgbSensor::start";
             const auto lines = log.lines();
             const auto at = [&](const std::string& text) {
                 return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.message == text; });
@@ -157,8 +157,8 @@ TEST_P(UvcSensorTest, StopPowerCyclesTheCameraAndSwitchesTheStreamOff) {
     kxtest::LogCapture log;
     sensor->stop();
     const std::string committed = FakeUvcDevice::profileText(startable());
-    EXPECT_THAT(device_->calls(), ElementsAre("stopCallbacks", "closeStream(" + committed + ")", "setPowerState(1)",
-                                              "setPowerState(0)"));
+    EXPECT_THAT(device_->calls(),
+                ElementsAre("stopCallbacks", "closeStream(" + committed + ")", "setPowerState(1)", "setPowerState(0)"));
     EXPECT_TRUE(log.contains("UvcSensor::stop start"));
     EXPECT_TRUE(log.contains("UvcSensor::stop done  "));
     EXPECT_FALSE(log.contains("error"));
@@ -182,10 +182,10 @@ TEST_P(UvcSensorTest, StopLogsWhatFailsAndFinishes) {
     EXPECT_THAT(device_->calls(),
                 ElementsAre("stopCallbacks", "closeStream(" + FakeUvcDevice::profileText(startable()) + ")"));
     EXPECT_EQ(log.find("UvcSensor::stop error: Camera is no longer connected!", google::GLOG_ERROR).size(), 1u);
-    EXPECT_EQ(log.find("setProperty to stop stream failed! sensorType=" + std::to_string(GetParam().type),
-                       google::GLOG_ERROR)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.find("setProperty to stop stream failed! sensorType=" + std::to_string(GetParam().type), google::GLOG_ERROR)
+            .size(),
+        1u);
     EXPECT_TRUE(log.contains("UvcSensor::stop done  "));
 }
 
@@ -261,24 +261,23 @@ TEST_P(DefaultProfileFormat, MatchesTheListedProfiles) {
     EXPECT_EQ(profile->getFps(), 30u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DefaultProfileFormat,
-    testing::Values(DefaultFormatCase{UvcKind::Color, "YUY2", KX_FORMAT_YUYV},
-                    DefaultFormatCase{UvcKind::Color, "YUYV", KX_FORMAT_YUYV},
-                    DefaultFormatCase{UvcKind::Color, "MJPG", KX_FORMAT_MJPG},
-                    DefaultFormatCase{UvcKind::Color, "GRAY", KX_FORMAT_GRAY},
-                    DefaultFormatCase{UvcKind::Color, "RGB888", KX_FORMAT_RGB888},
-                    DefaultFormatCase{UvcKind::Color, "BGR", KX_FORMAT_BGR},
-                    DefaultFormatCase{UvcKind::Color, "UNKNOWN", KX_FORMAT_UNKNOWN},
-                    DefaultFormatCase{UvcKind::Color, "Z16", KX_FORMAT_UNKNOWN},
-                    DefaultFormatCase{UvcKind::Ir, "Y8", KX_FORMAT_Y8},
-                    DefaultFormatCase{UvcKind::Depth, "Y16", KX_FORMAT_Y16},
-                    DefaultFormatCase{UvcKind::Depth, "MJPG", KX_FORMAT_RLE},
-                    DefaultFormatCase{UvcKind::Tof, "MJPG", KX_FORMAT_MJPG}));
+INSTANTIATE_TEST_SUITE_P(Names, DefaultProfileFormat,
+                         testing::Values(DefaultFormatCase{UvcKind::Color, "YUY2", KX_FORMAT_YUYV},
+                                         DefaultFormatCase{UvcKind::Color, "YUYV", KX_FORMAT_YUYV},
+                                         DefaultFormatCase{UvcKind::Color, "MJPG", KX_FORMAT_MJPG},
+                                         DefaultFormatCase{UvcKind::Color, "GRAY", KX_FORMAT_GRAY},
+                                         DefaultFormatCase{UvcKind::Color, "RGB888", KX_FORMAT_RGB888},
+                                         DefaultFormatCase{UvcKind::Color, "BGR", KX_FORMAT_BGR},
+                                         DefaultFormatCase{UvcKind::Color, "UNKNOWN", KX_FORMAT_UNKNOWN},
+                                         DefaultFormatCase{UvcKind::Color, "Z16", KX_FORMAT_UNKNOWN},
+                                         DefaultFormatCase{UvcKind::Ir, "Y8", KX_FORMAT_Y8},
+                                         DefaultFormatCase{UvcKind::Depth, "Y16", KX_FORMAT_Y16},
+                                         DefaultFormatCase{UvcKind::Depth, "MJPG", KX_FORMAT_RLE},
+                                         DefaultFormatCase{UvcKind::Tof, "MJPG", KX_FORMAT_MJPG}));
 
 TEST(UvcDepthSensorTest, DefaultRunLengthProfileIsTheOneTheCameraOffers) {
-    auto device = std::make_shared<FakeUvcDevice>(
-        std::vector{nativeProfile("Y16", 640, 480), nativeProfile("MJPG", 640, 480)});
+    auto device =
+        std::make_shared<FakeUvcDevice>(std::vector{nativeProfile("Y16", 640, 480), nativeProfile("MJPG", 640, 480)});
     auto sensor = kxtest::makeUvcSensor(UvcKind::Depth, device);
     sensor->setDefaultStreamProfile(640, 480, 30, "MJPG");
     ASSERT_TRUE(sensor->init());
@@ -344,13 +343,12 @@ TEST_P(SupportedProperties, AreListedInAscendingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, SupportedProperties,
-                         testing::Values(SupportedSet{UvcKind::Depth, {2001, 2002, 2012}},
-                                         SupportedSet{UvcKind::Ir, {2001, 2002, 2012}},
-                                         SupportedSet{UvcKind::Color,
-                                                      {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2008, 2009, 2011,
-                                                       2012, 2014}},
-                                         SupportedSet{UvcKind::Tof, {2000, 2001}}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, SupportedProperties,
+    testing::Values(SupportedSet{UvcKind::Depth, {2001, 2002, 2012}}, SupportedSet{UvcKind::Ir, {2001, 2002, 2012}},
+                    SupportedSet{UvcKind::Color,
+                                 {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2008, 2009, 2011, 2012, 2014}},
+                    SupportedSet{UvcKind::Tof, {2000, 2001}}));
 
 class UvcPropertyTest : public testing::Test {
 protected:
@@ -490,9 +488,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Large tick counts do not overflow: 50 MHz for 80 s.
                     ClockCase{50'000'000, 0, {4'000'000'000u}, {80'000}},
                     // A wrap of the 32-bit counter runs on; a small step back does not wrap.
-                    ClockCase{1000, 0, {0xFFFFFF00u, 0x100u, 0x80u},
-                              {0xFFFFFF00ull, 0x100000100ull, 0x100000080ull}},
-                    ClockCase{50'000'000, 0, {0xFFFFFFFFu, 50'000'000u},
+                    ClockCase{1000, 0, {0xFFFFFF00u, 0x100u, 0x80u}, {0xFFFFFF00ull, 0x100000100ull, 0x100000080ull}},
+                    ClockCase{50'000'000,
+                              0,
+                              {0xFFFFFFFFu, 50'000'000u},
                               {0xFFFFFFFFull / 50'000, (0x100000000ull + 50'000'000) / 50'000}}));
 
 TEST(DeviceClockTest, ZeroFrequencyIsLoggedAndIgnored) {

@@ -56,26 +56,40 @@ std::shared_ptr<IStream> makeStream(std::shared_ptr<StreamProfile> profile, std:
 
 const std::vector<StreamClass>& streamClasses() {
     static const std::vector<StreamClass> classes = {
-        {"Depth", KX_STREAM_DEPTH, KX_FRAME_DEPTH, makeStream<DepthStream>,
+        {"Depth",
+         KX_STREAM_DEPTH,
+         KX_FRAME_DEPTH,
+         makeStream<DepthStream>,
          {"DepthStream::init()  start  ", "DepthStream::init()  done  "},
          {"DepthStream::deInit()  start  ", "DepthStream::deInit()  done  "},
          {"DepthStream::start()  start  ", "DepthStream::start()  done   ",
           "DepthStream::start() failed! sensor has been destroyed!"},
          {"DepthStream::stop() start  ", "DepthStream::stop() done   ",
           "DepthStream::stop() failed! sensor has been destroyed!"}},
-        {"Ir", KX_STREAM_IR, KX_FRAME_IR, makeStream<IrStream>,
+        {"Ir",
+         KX_STREAM_IR,
+         KX_FRAME_IR,
+         makeStream<IrStream>,
          {"IrStream::Init()  start  ", "IrStream::Init()  done  "},
          {"IrStream::deInit()  start  ", "IrStream::deInit()  done  "},
          {"IrStream::start()  start  ", "IrStream::start()  done   ",
           "IrStream::start failed! sensor has been destroyed"},
          {"IrStream::stop() start  ", "IrStream::stop() done  ", "IrStream::stop failed! sensor has been destroyed"}},
-        {"Rgb", KX_STREAM_COLOR, KX_FRAME_COLOR, makeStream<RgbStream>,
+        {"Rgb",
+         KX_STREAM_COLOR,
+         KX_FRAME_COLOR,
+         makeStream<RgbStream>,
          {"RgbStream::Init()  start  ", "RgbStream::Init()  done   "},
          {"RgbStream::deInit()  start  ", "RgbStream::deInit()  done  "},
          {"RgbStream::start()  start   ", "RgbStream::start()  done   ",
           "RgbStream::start failed! sensor has been destroyed"},
          {"RgbStream::stop start", "RgbStream::stop done", "RgbStream::stop failed! sensor has been destroyed"}},
-        {"TofDepth", KX_STREAM_DEPTH, KX_FRAME_DEPTH, makeStream<TofDepthStream>, {}, {},
+        {"TofDepth",
+         KX_STREAM_DEPTH,
+         KX_FRAME_DEPTH,
+         makeStream<TofDepthStream>,
+         {},
+         {},
          {"TofDepthStream::start start", "TofDepthStream::start done",
           "TofDepthStream::start failed! sensor has been destroyed"},
          {"TofDepthStream::stop start", "TofDepthStream::stop done",
@@ -103,6 +117,9 @@ public:
         stream = c.make(profile, sensor, pool);
     }
     ~StreamFixture() {
+        if (stream) {
+            stream->deInit();  // waits for a callback still running
+        }
         stream.reset();
         frames.releaseAll();
     }
@@ -236,15 +253,19 @@ TEST_P(StreamTest, CallbackExceptionsAreLoggedAndTheNextFrameArrives) {
 
 TEST_P(StreamTest, StreamMayBeLetGoFromItsOwnCallback) {
     StreamFixture s(GetParam());
+    std::shared_ptr<IStream> owner = std::move(s.stream);
+    IStream* stream = owner.get();
     std::atomic<bool> released{false};
     s.frames.setAction([&](Frame*) {
-        s.stream.reset();  // the last reference: the stream ends on its own worker
+        s.frames.releaseAll();
+        owner.reset();  // the last reference: the stream ends on its own worker
         released = true;
     });
-    s.run();
+    stream->init();
+    stream->start(s.frames.callback(), nullptr, s.profile);
     s.sensor->deliver(s.frame());
-    ASSERT_TRUE(s.frames.waitFor(1));
-    while (!released) std::this_thread::yield();
+    // Until the stream is gone: then the test's is the last hold of the pool.
+    while (!released || s.pool.use_count() > 1) std::this_thread::yield();
     std::weak_ptr<ISensor> sensor = s.sensor;
     s.sensor.reset();
     EXPECT_TRUE(sensor.expired());  // the stream held only a weak reference
@@ -252,14 +273,18 @@ TEST_P(StreamTest, StreamMayBeLetGoFromItsOwnCallback) {
 
 TEST_P(StreamTest, CallbackMayStopAndDeInitItsOwnStream) {
     StreamFixture s(GetParam());
+    IStream* stream = s.stream.get();
+    std::atomic<bool> done{false};
     s.frames.setAction([&](Frame*) {
-        s.stream->stop();
-        s.stream->deInit();
+        stream->stop();
+        stream->deInit();
+        done = true;
     });
     s.run();
     s.sensor->deliver(s.frame());
     s.sensor->deliver(s.frame());
     ASSERT_TRUE(s.frames.waitFor(1));
+    while (!done) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(s.frames.size(), 1u);
     EXPECT_EQ(s.sensor->stops, 1);
@@ -394,8 +419,9 @@ TEST(DepthStreamChain, ChainErrorsAreLoggedAndGiveBothFramesBack) {
     s.sensor->deliver(input);
     s.sensor->deliver(s.frame());
     ASSERT_TRUE(s.frames.waitFor(1));
-    EXPECT_EQ(log.find("Stream process and invoke FrameCallback from lowLevel API abnormal***", google::GLOG_ERROR).size(),
-              1u);
+    EXPECT_EQ(
+        log.find("Stream process and invoke FrameCallback from lowLevel API abnormal***", google::GLOG_ERROR).size(),
+        1u);
     EXPECT_EQ(input->getRefCount(), 0u);
     s.frames.releaseAll();
     EXPECT_EQ(s.pool->getIdleFrameCount(), s.pool->getFrameCount());

@@ -25,7 +25,6 @@ public:
     void start(std::shared_ptr<libkxsensor::StreamProfile> profile) override {
         ++starts;
         started = std::move(profile);
-        if (startAction) startAction();
     }
     void stop() override { ++stops; }
     uint32_t getSensorType() override { return KX_SENSOR_DEPTH; }
@@ -68,7 +67,6 @@ public:
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
     std::shared_ptr<libkxsensor::StreamProfile> started;
-    std::function<void()> startAction;
 
 private:
     std::mutex mutex_;

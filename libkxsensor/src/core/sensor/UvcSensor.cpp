@@ -26,10 +26,10 @@ constexpr auto kPowerCyclePause = std::chrono::milliseconds(200);
 
 // Format names of default profiles that have no four-character code of their own.
 const std::map<std::string, uint32_t> formatNames = {
-    {"YUYV", KX_FORMAT_YUYV}, {"YUY2", KX_FORMAT_YUY2}, {"UYVY", KX_FORMAT_UYVY},     {"NV12", KX_FORMAT_NV12},
-    {"NV21", KX_FORMAT_NV21}, {"MJPG", KX_FORMAT_MJPG}, {"H264", KX_FORMAT_H264},     {"H265", KX_FORMAT_H265},
-    {"Y16", KX_FORMAT_Y16},   {"Y8", KX_FORMAT_Y8},     {"Y10", KX_FORMAT_Y10},       {"Y11", KX_FORMAT_Y11},
-    {"Y12", KX_FORMAT_Y12},   {"HEVC", KX_FORMAT_HEVC}, {"I420", KX_FORMAT_I420},     {"RGB888", KX_FORMAT_RGB888},
+    {"YUYV", KX_FORMAT_YUYV}, {"YUY2", KX_FORMAT_YUY2},       {"UYVY", KX_FORMAT_UYVY}, {"NV12", KX_FORMAT_NV12},
+    {"NV21", KX_FORMAT_NV21}, {"MJPG", KX_FORMAT_MJPG},       {"H264", KX_FORMAT_H264}, {"H265", KX_FORMAT_H265},
+    {"Y16", KX_FORMAT_Y16},   {"Y8", KX_FORMAT_Y8},           {"Y10", KX_FORMAT_Y10},   {"Y11", KX_FORMAT_Y11},
+    {"Y12", KX_FORMAT_Y12},   {"HEVC", KX_FORMAT_HEVC},       {"I420", KX_FORMAT_I420}, {"RGB888", KX_FORMAT_RGB888},
     {"BGR", KX_FORMAT_BGR},   {"UNKNOWN", KX_FORMAT_UNKNOWN},
 };
 
@@ -200,7 +200,7 @@ void UvcSensor::start(std::shared_ptr<StreamProfile> profile) {
         [this, run](pal::StreamProfile sampleProfile, pal::FrameObject object, std::function<void()> continuation) {
             onSample(run, sampleProfile, object, std::move(continuation));
         },
-        kPoolBufferCount);
+        kCommitBufferCount);
     streaming_ = true;
     try {
         device_->streamOn([](const Notification&) {});
@@ -388,8 +388,7 @@ void UvcSensor::onSample(const SampleRun& run, const pal::StreamProfile& profile
     }
 }
 
-void UvcSensor::deliverSample(const SampleRun& run, const pal::StreamProfile& profile,
-                              const pal::FrameObject& object) {
+void UvcSensor::deliverSample(const SampleRun& run, const pal::StreamProfile& profile, const pal::FrameObject& object) {
     const std::shared_ptr<const Delivery> delivery = currentDelivery();
     if (!delivery || !delivery->callback) {
         return;  // nobody takes frames

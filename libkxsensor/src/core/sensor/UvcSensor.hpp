@@ -31,7 +31,7 @@ class VideoFrame;
 // sensor. Concrete sensors stop streaming in their own destructors, before their members go.
 class UvcSensor : public ISensor, public std::enable_shared_from_this<UvcSensor> {
 public:
-    static constexpr uint32_t kPoolBufferCount = 4;  // handed to probeAndCommit; the platform ignores it
+    static constexpr int32_t kCommitBufferCount = 4;  // handed to probeAndCommit; the platform ignores it
 
     ~UvcSensor() override;
     UvcSensor(const UvcSensor&) = delete;
@@ -40,8 +40,9 @@ public:
     bool init() override;
     void setFrameCallback(FrameCallback callback, void* userData) override;
     void start(std::shared_ptr<StreamProfile> profile) override;
-    // Never throws for a camera that went away: the close and power steps and the stream-off
-    // property are logged when they fail. Stops the 200 ms power cycle of the camera.
+    // Power-cycles the camera (off for 200 ms) and writes the stream-off property. Never throws
+    // for a camera that went away: the close and power steps and the property write are logged
+    // when they fail.
     void stop() override;
     uint32_t getSensorType() override { return sensorType_; }
     std::vector<std::shared_ptr<StreamProfile>> getStreamProfileList() override;

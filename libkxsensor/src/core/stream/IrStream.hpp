@@ -10,7 +10,7 @@ namespace libkxsensor {
 class IrStream final : public IStream {
 public:
     IrStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<ISensor> sensor,
-               std::shared_ptr<BufferManager> pool);
+             std::shared_ptr<BufferManager> pool);
 };
 
 }  // namespace libkxsensor

@@ -18,7 +18,7 @@ constexpr StreamLogTexts kRgbTexts{
 }  // namespace
 
 RgbStream::RgbStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<ISensor> sensor,
-                    std::shared_ptr<BufferManager> pool)
+                     std::shared_ptr<BufferManager> pool)
     : IStream(profile, std::move(sensor), std::move(pool), kRgbTexts) {}
 
 }  // namespace libkxsensor

@@ -10,7 +10,7 @@ namespace libkxsensor {
 class RgbStream final : public IStream {
 public:
     RgbStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<ISensor> sensor,
-                std::shared_ptr<BufferManager> pool);
+              std::shared_ptr<BufferManager> pool);
 };
 
 }  // namespace libkxsensor

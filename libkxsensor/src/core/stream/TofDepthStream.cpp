@@ -18,7 +18,7 @@ constexpr StreamLogTexts kTofDepthTexts{
 }  // namespace
 
 TofDepthStream::TofDepthStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<ISensor> sensor,
-                         std::shared_ptr<BufferManager> pool)
+                               std::shared_ptr<BufferManager> pool)
     : IStream(profile, std::move(sensor), std::move(pool), kTofDepthTexts) {}
 
 }  // namespace libkxsensor

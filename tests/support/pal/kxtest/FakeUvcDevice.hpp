@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ namespace kxtest {
 // One sample for the double to deliver.
 struct UvcSample {
     std::vector<uint8_t> data;
-    std::optional<std::vector<uint8_t>> metadata;  // none: the sample carries no metadata
+    std::shared_ptr<const std::vector<uint8_t>> sharedData;  // used instead of data when set: no copy a sample
+    std::optional<std::vector<uint8_t>> metadata;            // none: the sample carries no metadata
     uint64_t deviceTimeStamp = 0;
     uint64_t systemTimeStamp = 0;
     std::optional<libkxsensor::pal::StreamProfile> profile;  // default: the committed profile
@@ -58,8 +60,8 @@ public:
     void initXu(const libkxsensor::pal::ExtensionUnit&) override {}
     bool getXu(const libkxsensor::pal::ExtensionUnit&, uint8_t, uint8_t*, uint32_t*) override { return false; }
     bool setXu(const libkxsensor::pal::ExtensionUnit&, uint8_t, const uint8_t*, uint32_t) override { return false; }
-    bool sendAndReceiveXu(const libkxsensor::pal::ExtensionUnit&, uint8_t, const uint8_t*, uint32_t, uint8_t,
-                          uint8_t*, uint32_t*) override {
+    bool sendAndReceiveXu(const libkxsensor::pal::ExtensionUnit&, uint8_t, const uint8_t*, uint32_t, uint8_t, uint8_t*,
+                          uint32_t*) override {
         return false;
     }
     std::vector<libkxsensor::pal::StreamProfile> getProfiles() override;

@@ -20,7 +20,8 @@ const MotionSensorKind kGyroKind{
     .noFrameMessage = " The gryo frame is dropped because there is no buffer to allocate",
     .stopFailure = "stop GyroSensor faild!",
     .makeProfile = [](uint32_t range, uint32_t rate) -> std::shared_ptr<MotionStreamProfile> {
-        return std::make_shared<GyroStreamProfile>(static_cast<KX_GYRO_FS_EM>(range), static_cast<KX_SAMPLE_RATE_EM>(rate));
+        return std::make_shared<GyroStreamProfile>(static_cast<KX_GYRO_FS_EM>(range),
+                                                   static_cast<KX_SAMPLE_RATE_EM>(rate));
     },
     .ownProfile = [](StreamProfile& profile) -> std::shared_ptr<MotionStreamProfile> {
         return profile.as<GyroStreamProfile>();

@@ -23,9 +23,9 @@ uint32_t readU32(const uint8_t* bytes) {
 }
 
 uint64_t hostMilliseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 }  // namespace
@@ -104,7 +104,9 @@ std::vector<std::shared_ptr<StreamProfile>> MotionSensor::getStreamProfileList()
     return profiles_;
 }
 
-uint32_t MotionSensor::getSupportedProperty(uint32_t /*index*/) { throw invalid_value_exception("Index out of range!"); }
+uint32_t MotionSensor::getSupportedProperty(uint32_t /*index*/) {
+    throw invalid_value_exception("Index out of range!");
+}
 
 void MotionSensor::setFrameCallback(FrameCallback callback, void* userData) {
     auto delivery = std::make_shared<const Delivery>(Delivery{std::move(callback), userData});
