@@ -14,12 +14,15 @@ void PooledSample::FrameBuffer::hold(std::shared_ptr<const std::vector<BYTE>> by
 }
 
 void PooledSample::MetadataBuffer::copy(std::span<const BYTE> item, DWORD length) {
-    if (bytes_.size() < length) {
-        bytes_.resize(length);
+    // Room beyond the item, as capture buffers have.
+    constexpr DWORD kMinimumCapacity = 320;
+    const DWORD capacity = std::max(length, kMinimumCapacity);
+    if (bytes_.size() < capacity) {
+        bytes_.resize(capacity);
     }
-    std::fill(bytes_.begin(), bytes_.begin() + length, BYTE{0});
+    std::fill(bytes_.begin(), bytes_.end(), BYTE{0});
     std::memcpy(bytes_.data(), item.data(), std::min<size_t>(item.size(), length));
-    setMemory(bytes_.data(), length, length);
+    setMemory(bytes_.data(), capacity, length);
 }
 
 HRESULT PooledSample::MetadataAttributes::GetUnknown(REFGUID key, REFIID iid, LPVOID* object) {
