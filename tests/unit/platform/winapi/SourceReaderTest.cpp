@@ -27,6 +27,9 @@ const std::string kLink = "\\\\?\\usb#vid_3a7e&pid_0660&mi_00#6&1234abcd&0&0000#
 class RecordingCallback : public ComObject<IMFSourceReaderCallback> {
 public:
     HRESULT OnReadSample(HRESULT status, DWORD stream, DWORD, LONGLONG, IMFSample* sample) override {
+        if (onSample_) {
+            onSample_();
+        }
         {
             std::lock_guard lock(mutex_);
             statuses_.push_back(status);
@@ -41,9 +44,6 @@ public:
                 }
                 lengths_.push_back(length);
             }
-        }
-        if (onSample_) {
-            onSample_();
         }
         changed_.notify_all();
         return S_OK;
@@ -232,6 +232,8 @@ TEST_F(StandInReader, AReaderReleasedInsideItsOwnCallbackFinishesCleanly) {
         reader.Reset();
     }
     ASSERT_TRUE(callback_->waitSamples(1));
+    std::lock_guard lock(handOver);
+    EXPECT_FALSE(held);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST(WmfUvcDelivery, NothingIsDeliveredOrLockedWhileCallbacksAreOff) {
     EXPECT_EQ(winapi::mediaBufferLocks().taken, locksBefore);
     stream.device().startCallbacks();  // the reads went on meanwhile
     EXPECT_TRUE(stream.recorder().waitFor(2));
-    stream.device().stopCallbacks();
+    stream.device().closeStream(profile("Y16", 64, 48, 100));
     EXPECT_EQ(winapi::mediaBufferLocks().outstanding, 0);
 }
 
