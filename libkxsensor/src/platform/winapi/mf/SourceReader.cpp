@@ -1,5 +1,6 @@
 #include "platform/winapi/mf/SourceReader.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -319,7 +320,8 @@ private:
                 wake_.wait(lock, interrupted);
                 continue;
             }
-            if (wake_.wait_until(lock, *due, interrupted)) {
+            // A frame that is due already is taken without a wait (and without a system call).
+            if (*due > std::chrono::steady_clock::now() ? wake_.wait_until(lock, *due, interrupted) : interrupted()) {
                 continue;
             }
             --stream.pendingReads;
