@@ -55,6 +55,7 @@ std::optional<UvcStream::Clock::time_point> UvcStream::nextFrameDue() {
 }
 
 void UvcStream::capture(winapi::CapturedSample& sample) {
+    ++device_->framesCaptured_;
     sample = winapi::CapturedSample{};
     sample.time = std::chrono::nanoseconds(due_ - startedAt_).count() / 100;
     if (!device_->connected()) {

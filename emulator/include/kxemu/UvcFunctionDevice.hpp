@@ -6,6 +6,7 @@
 // controls, the kernel-streaming topology with the vendor extension unit (whose requests reach
 // the protocol engine), and faults on demand.
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -61,6 +62,8 @@ public:
     unsigned controlRequests() const;
     unsigned topologyQueries() const;
     unsigned streamsStarted() const;
+    // Reads of all its streams answered so far.
+    unsigned framesCaptured() const { return framesCaptured_.load(); }
     std::optional<ControlSetting> control(UvcControlUnit unit, int32_t property) const;
 
     // The camera's clock: ticks of the function's time-stamp frequency since it was attached.
@@ -121,6 +124,7 @@ private:
     unsigned controlRequests_ = 0;
     unsigned topologyQueries_ = 0;
     unsigned streamsStarted_ = 0;
+    std::atomic<unsigned> framesCaptured_{0};
 };
 
 }  // namespace kxemu

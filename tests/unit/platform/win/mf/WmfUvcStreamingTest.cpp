@@ -168,8 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{"FirstSampleFailed",
                     {profile("Y16", 64, 48, 100)},
                     [](kxemu::UvcFunctionDevice& f) { f.failSamples(0, E_FAIL); },
+                    "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""},
+        // The samples of the running first stream do not stand in for the second one's.
+        FailedStart{"SecondStreamsFirstSampleFailed",
+                    {profile("Y16", 64, 48, 100), profile("GREY", 16, 8, 100)},
+                    [](kxemu::UvcFunctionDevice& f) {
+                        f.delayFirstFrame(std::chrono::milliseconds(100));
+                        f.failSamples(1, E_FAIL);
+                    },
                     "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""}),
     [](const testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+
+TEST(WmfUvcDevice, AClosedStreamStopsReading) {
+    EmulatedUvcCamera camera(quickCamera());
+    const auto device = camera.open(0);
+    FrameRecorder recorder;
+    device->probeAndCommit(profile("Y16", 64, 48, 100), recorder.callback(), 4);
+    device->streamOn(nullptr);
+    device->closeStream(profile("Y16", 64, 48, 100));
+    const unsigned captured = camera.function(0)->framesCaptured();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // six frame periods
+    EXPECT_LE(camera.function(0)->framesCaptured(), captured + 1);  // at most a read already asked for
+}
 
 TEST(WmfUvcDevice, ALateFirstSampleIsOnlyLogged) {
     EmulatedUvcCamera camera(quickCamera());
