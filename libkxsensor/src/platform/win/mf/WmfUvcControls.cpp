@@ -74,9 +74,6 @@ IAMVideoProcAmp* WmfUvcDevice::getVideoProc() {
     return videoProc_.Get();
 }
 
-// The camera-terminal rows make the same two tests as getCameraControl.
-IAMCameraControl* WmfUvcDevice::cameraTerminal() { return getCameraControl(); }
-
 bool WmfUvcDevice::getPu(uint32_t control, int32_t& value) {
     std::lock_guard lock(deviceMutex_);
     LONG raw = 0;
@@ -96,7 +93,7 @@ bool WmfUvcDevice::getPu(uint32_t control, int32_t& value) {
         return true;
     }
     if (const auto row = cameraTerminalRow(control)) {
-        if (!answered(cameraTerminal()->Get(row->property, &raw, &flags))) {
+        if (!answered(getCameraControl()->Get(row->property, &raw, &flags))) {
             return false;
         }
         value = raw;
@@ -140,7 +137,7 @@ bool WmfUvcDevice::setPu(uint32_t control, int32_t value) {
         return answered(videoProc->Set(row->property, value, VideoProcAmp_Flags_Manual));
     }
     if (const auto row = cameraTerminalRow(control)) {
-        return answered(cameraTerminal()->Set(row->property, value, CameraControl_Flags_Manual));
+        return answered(getCameraControl()->Set(row->property, value, CameraControl_Flags_Manual));
     }
     unsupported(control);
 }

@@ -108,8 +108,6 @@ private:
 
     IAMCameraControl* getCameraControl();
     IAMVideoProcAmp* getVideoProc();
-    IAMCameraControl* cameraTerminal();
-    bool setAutoMode(uint32_t control, LONG property, int32_t value);
 
     std::recursive_mutex deviceMutex_;
     const UvcDeviceInfo info_;
