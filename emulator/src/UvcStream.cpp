@@ -26,7 +26,11 @@ UvcStream::UvcStream(std::shared_ptr<UvcFunctionDevice> device, uint32_t stream,
       type_(device_->mediaTypes().at(stream).at(formatIndex)),
       frames_(device_->frames(stream, formatIndex)),
       startedAt_(Clock::now() + device_->plan().firstFrameDelay),
-      due_(startedAt_) {}
+      due_(startedAt_) {
+    ++device_->liveStreams_;
+}
+
+UvcStream::~UvcStream() { --device_->liveStreams_; }
 
 UvcStream::Clock::time_point UvcStream::dueTime(uint64_t frame) const {
     const uint64_t numerator = std::max<uint32_t>(type_.fpsNumerator, 1);

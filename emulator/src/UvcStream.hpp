@@ -14,6 +14,7 @@ namespace kxemu {
 class UvcStream : public winapi::VideoStream {
 public:
     UvcStream(std::shared_ptr<UvcFunctionDevice> device, uint32_t stream, size_t formatIndex);
+    ~UvcStream() override;
 
     std::optional<std::chrono::steady_clock::time_point> nextFrameDue() override;
     void capture(winapi::CapturedSample& sample) override;

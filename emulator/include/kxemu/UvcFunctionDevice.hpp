@@ -64,6 +64,8 @@ public:
     unsigned streamsStarted() const;
     // Reads of all its streams answered so far.
     unsigned framesCaptured() const { return framesCaptured_.load(); }
+    // Streams started and not yet let go by the host.
+    unsigned liveStreams() const { return liveStreams_.load(); }
     std::optional<ControlSetting> control(UvcControlUnit unit, int32_t property) const;
 
     // The camera's clock: ticks of the function's time-stamp frequency since it was attached.
@@ -125,6 +127,7 @@ private:
     unsigned topologyQueries_ = 0;
     unsigned streamsStarted_ = 0;
     std::atomic<unsigned> framesCaptured_{0};
+    std::atomic<unsigned> liveStreams_{0};
 };
 
 }  // namespace kxemu

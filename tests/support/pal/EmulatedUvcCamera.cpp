@@ -1,6 +1,8 @@
 #include "kxtest/EmulatedUvcCamera.hpp"
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/win/mf/UvcEnumeration.hpp"
 #include "platform/winapi/mf/MfApi.hpp"
@@ -19,6 +21,14 @@ EmulatedUvcCamera::EmulatedUvcCamera(kxemu::CameraDescription camera, std::share
 }
 
 EmulatedUvcCamera::~EmulatedUvcCamera() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto allGone = [this] {
+        std::lock_guard lock(mutex_);
+        return std::all_of(opened_.begin(), opened_.end(), [](const auto& device) { return device.expired(); });
+    };
+    while (!allGone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     detach();
     MFShutdown();
 }
@@ -40,6 +50,8 @@ UvcDeviceInfo EmulatedUvcCamera::info(uint8_t mi, size_t device) const {
 std::shared_ptr<libkxsensor::pal::WmfUvcDevice> EmulatedUvcCamera::open(uint8_t mi, size_t device) const {
     auto uvc = std::make_shared<libkxsensor::pal::WmfUvcDevice>(info(mi, device), nullptr);
     uvc->setWaitLimits({std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+    std::lock_guard lock(mutex_);
+    opened_.push_back(uvc);
     return uvc;
 }
 

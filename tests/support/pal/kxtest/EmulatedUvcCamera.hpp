@@ -20,6 +20,8 @@ class EmulatedUvcCamera {
 public:
     explicit EmulatedUvcCamera(kxemu::CameraDescription camera = kxemu::quilo2Camera({1, {3}}),
                                std::shared_ptr<kxemu::ProtocolEngine> engine = nullptr);
+    // Waits until every device it opened is gone (the last reference may be dropped on a reader
+    // thread), as Media Foundation must outlive them, then stops it.
     ~EmulatedUvcCamera();
     EmulatedUvcCamera(const EmulatedUvcCamera&) = delete;
     EmulatedUvcCamera& operator=(const EmulatedUvcCamera&) = delete;
@@ -40,6 +42,8 @@ private:
     std::shared_ptr<kxemu::ProtocolEngine> engine_;
     kxemu::WindowsHost host_;
     bool attached_ = false;
+    mutable std::mutex mutex_;
+    mutable std::vector<std::weak_ptr<libkxsensor::pal::WmfUvcDevice>> opened_;
 };
 
 // One frame as a frame callback received it, copied.

@@ -59,22 +59,26 @@ WmfUvcDevice::WmfUvcDevice(const UvcDeviceInfo& info, std::shared_ptr<KxPal> pal
 }
 
 WmfUvcDevice::~WmfUvcDevice() {
-    try {
-        if (streaming_) {
-            flush(MF_SOURCE_READER_ALL_STREAMS);
+    // A failed flush does not keep the device from powering down.
+    const auto logged = [](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            LOG(WARNING) << "Exception thrown while flushing MF source";
         }
-        {
-            std::lock_guard lock(deviceMutex_);
-            if (powerState_ != PowerState::Off) {
-                powerDown();
-            }
-        }
-        deviceAttrs_.Reset();
-        readerAttrs_.Reset();
-        xuKsControl_.Reset();
-    } catch (const std::exception&) {
-        LOG(WARNING) << "Exception thrown while flushing MF source";
+    };
+    if (streaming_) {
+        logged([&] { flush(MF_SOURCE_READER_ALL_STREAMS); });
     }
+    logged([&] {
+        std::lock_guard lock(deviceMutex_);
+        if (powerState_ != PowerState::Off) {
+            powerDown();
+        }
+    });
+    deviceAttrs_.Reset();
+    readerAttrs_.Reset();
+    xuKsControl_.Reset();
 }
 
 bool WmfUvcDevice::listed() const {

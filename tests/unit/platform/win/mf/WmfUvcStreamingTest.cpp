@@ -220,6 +220,27 @@ TEST(WmfUvcDevice, ClosingAConfiguredProfileThatNeverStartedNeedsNoFlush) {
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(recorder.frames().front().profile, profile("GREY", 16, 8, 100));
     EXPECT_EQ(camera.function(0)->streamsStarted(), 1u);
+    device->stopCallbacks();
+}
+
+TEST(WmfUvcDevice, DestructionWhileStreamingPowersDownEvenWhenTheFlushFails) {
+    EmulatedUvcCamera camera(quickCamera());
+    auto device = camera.open(0);
+    FrameRecorder recorder;
+    device->probeAndCommit(profile("Y16", 64, 48, 100), recorder.callback(), 4);
+    device->streamOn(nullptr);
+    device->startCallbacks();
+    ASSERT_TRUE(recorder.waitFor(1));
+    camera.function(0)->failFlushes(E_FAIL);
+    kxtest::LogCapture log;
+    device.reset();  // the last reference may go on a reader thread, which then destroys it
+    // The emulated camera lets go of its stream once the reader is gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (camera.function(0)->liveStreams() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(camera.function(0)->liveStreams(), 0u);
+    EXPECT_EQ(log.find("Exception thrown while flushing MF source", google::GLOG_WARNING).size(), 1u);
 }
 
 struct FlushFailure {
