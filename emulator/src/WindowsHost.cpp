@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kxemu/ExtensionUnitPort.hpp"
 #include "platform/winapi/DeviceNames.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
 
@@ -52,17 +53,20 @@ std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
     if (device.interfaceCount() <= 1) {
         return {};
     }
-    const std::string uid =
-        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
     std::vector<std::string> links;
     for (const UvcFunction& function : device.uvc) {
-        links.push_back(
-            winapi::interfacePath(device.vid, device.pid, function.mi, uid, winapi::InterfacePathKind::VideoCapture));
+        links.push_back(uvcSourceLink(device, function.mi));
     }
     return links;
 }
 
 }  // namespace
+
+std::string uvcSourceLink(const UsbDeviceDescription& device, uint8_t mi) {
+    const std::string uid =
+        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    return winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::VideoCapture);
+}
 
 WindowsHost::WindowsHost() : host_(std::make_shared<winapi::DeviceHost>()) {}
 
@@ -74,19 +78,24 @@ WindowsHost::~WindowsHost() {
 
 void WindowsHost::install() { winapi::setCurrentDeviceHost(host_); }
 
-void WindowsHost::attach(const CameraDescription& camera) {
+void WindowsHost::attach(const CameraDescription& camera, std::shared_ptr<ProtocolEngine> engine) {
     std::lock_guard lock(mutex_);
+    if (!engine) {
+        engine = std::make_shared<ProtocolEngine>(camera.command);
+    }
+    const auto extensionUnit = std::make_shared<ExtensionUnitPort>(std::move(engine));
     Added added;
     try {
         for (const HubDescription& hub : camera.hubs) {
             addHub(hub, added);
         }
         for (const UsbDeviceDescription& device : camera.devices) {
-            addDevice(device, camera.name, added);
+            addDevice(device, camera.name, extensionUnit, added);
         }
     } catch (...) {
         for (const std::string& link : added.sources) {
             host_->removeVideoSource(link);
+            functions_.erase(link);
         }
         for (auto node = added.nodes.rbegin(); node != added.nodes.rend(); ++node) {
             host_->removeNode(*node);
@@ -103,6 +112,10 @@ void WindowsHost::detach(const CameraDescription& camera) {
     for (const UsbDeviceDescription& device : camera.devices) {
         for (const std::string& link : sourceLinks(device)) {
             host_->removeVideoSource(link);
+            if (auto function = functions_.find(link); function != functions_.end()) {
+                function->second->unplug();
+                functions_.erase(function);
+            }
         }
         host_->removeNode(deviceInstanceId(device));
     }
@@ -110,6 +123,12 @@ void WindowsHost::detach(const CameraDescription& camera) {
         host_->removeNode(hubInstanceId(hub));
         hubs_.erase(hub.location.text());
     }
+}
+
+std::shared_ptr<UvcFunctionDevice> WindowsHost::uvcFunction(const std::string& symbolicLink) const {
+    std::lock_guard lock(mutex_);
+    const auto function = functions_.find(symbolicLink);
+    return function == functions_.end() ? nullptr : function->second;
 }
 
 void WindowsHost::ensureBus(uint8_t bus) {
@@ -173,7 +192,8 @@ void WindowsHost::addHub(const HubDescription& hub, Added& added) {
     added.hubLocations.push_back(hub.location.text());
 }
 
-void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::string& cameraName, Added& added) {
+void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::string& cameraName,
+                            const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added) {
     ensureBus(device.location.bus);
     const std::string instance = winapi::deviceInstancePart(device.location, device.serial);
     const bool composite = device.interfaceCount() > 1;
@@ -208,7 +228,9 @@ void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::strin
             interfaces.push_back({category, link});
         }
         function(uvc.mi, GUID_DEVCLASS_CAMERA, std::move(interfaces));
-        host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing)});
+        auto backing = std::make_shared<UvcFunctionDevice>(uvc, extensionUnit);
+        host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing), backing});
+        functions_[link] = std::move(backing);
         added.sources.push_back(link);
     }
     if (device.vendor) {

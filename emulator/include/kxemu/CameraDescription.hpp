@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kxemu/CommandState.hpp"
@@ -20,13 +21,40 @@ inline constexpr uint16_t kKavrixVendorId = 0x3A7E;
 
 enum class UvcRole { Depth, Ir, Color };
 
-// One native media type of a UVC stream; the frame rate is a fraction.
+// A four-character code, first character in the most significant byte, blank-padded.
+constexpr uint32_t fourccCode(std::string_view text) {
+    uint32_t code = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        code = code << 8 | static_cast<uint8_t>(i < text.size() ? text[i] : ' ');
+    }
+    return code;
+}
+
+// One native media type of a UVC stream; the frame rate is a fraction. Its range of rates runs
+// from the minimum rate (the rate itself unless set) to the rate.
 struct MediaType {
-    uint32_t fourcc = 0;  // first character in the most significant byte
+    uint32_t fourcc = 0;  // first character in the most significant byte; a Direct3D format number in the top byte
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t fpsNumerator = 30;
     uint32_t fpsDenominator = 1;
+    uint32_t minFpsNumerator = 0;  // 0: the rate itself
+    uint32_t minFpsDenominator = 1;
+};
+
+// A control of a UVC function's camera terminal or processing unit, by its DirectShow property
+// number; exposure is a base-2 logarithm of seconds.
+enum class UvcControlUnit { CameraTerminal, ProcessingUnit };
+
+struct UvcControl {
+    UvcControlUnit unit = UvcControlUnit::ProcessingUnit;
+    int32_t property = 0;
+    int32_t min = 0;
+    int32_t max = 0;
+    int32_t step = 1;
+    int32_t def = 0;
+    bool autoCapable = false;
+    bool startsAuto = false;
 };
 
 // The capture-source categories a UVC function is listed under (a plain video-capture listing
@@ -38,9 +66,16 @@ struct UvcFunction {
     uint8_t mi = 0;
     UvcRole role = UvcRole::Depth;
     bool carriesExtensionUnit = false;  // the vendor unit that carries the command protocol
-    std::vector<MediaType> mediaTypes;
+    std::vector<MediaType> mediaTypes;  // of the source's first stream
     UvcListing listing = UvcListing::VideoCamera;
+    std::vector<std::vector<MediaType>> moreStreams;  // media types of the source's further streams
+    uint32_t timestampFrequency = 1000;               // ticks per second of the clock that stamps frames
+    std::vector<UvcControl> controls;
 };
+
+// The controls a function of the role offers: exposure, gain and exposure priority on depth and
+// IR, the full camera-terminal and processing-unit set on colour.
+std::vector<UvcControl> defaultUvcControls(UvcRole role);
 
 // The vendor-specific interface (class 0xFF): control transfers and a bulk OUT endpoint.
 struct VendorFunction {

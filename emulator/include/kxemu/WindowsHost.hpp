@@ -2,8 +2,9 @@
 
 // The emulated cameras as the Windows stand-in sees them: a device host filled with each
 // attached camera's part of the USB tree (host controller, root hub, hubs, devices and the
-// function nodes of composite devices, named by DeviceNames) and its video-capture sources.
-// A bus's host controller and root hub are made when the first camera uses the bus and stay.
+// function nodes of composite devices, named by DeviceNames) and its video-capture sources, each
+// backed by a UvcFunctionDevice. A bus's host controller and root hub are made when the first
+// camera uses the bus and stay.
 
 #include <map>
 #include <memory>
@@ -12,9 +13,14 @@
 #include <vector>
 
 #include "kxemu/CameraDescription.hpp"
+#include "kxemu/ProtocolEngine.hpp"
+#include "kxemu/UvcFunctionDevice.hpp"
 #include "platform/winapi/host/DeviceHost.hpp"
 
 namespace kxemu {
+
+// The symbolic link of a UVC function's video-capture source.
+std::string uvcSourceLink(const UsbDeviceDescription& device, uint8_t mi);
 
 class WindowsHost {
 public:
@@ -28,11 +34,15 @@ public:
     void install();
 
     // Raises std::invalid_argument, leaving nothing of the camera behind, when it clashes with
-    // an attached one or hangs on a hub that is not there.
-    void attach(const CameraDescription& camera);
+    // an attached one or hangs on a hub that is not there. The extension unit of the camera's
+    // UVC functions reaches `engine` (a new one over camera.command when none is given).
+    void attach(const CameraDescription& camera, std::shared_ptr<ProtocolEngine> engine = nullptr);
+    // The camera's UVC functions are unplugged: open sources fail from then on.
     void detach(const CameraDescription& camera);
 
     winapi::DeviceHost& deviceHost() const { return *host_; }
+    // The function behind an attached source (null for none), to script its faults.
+    std::shared_ptr<UvcFunctionDevice> uvcFunction(const std::string& symbolicLink) const;
 
 private:
     struct Added {
@@ -44,15 +54,17 @@ private:
     void ensureBus(uint8_t bus);
     std::string parentOf(const UsbLocation& location) const;
     void addHub(const HubDescription& hub, Added& added);
-    void addDevice(const UsbDeviceDescription& device, const std::string& cameraName, Added& added);
+    void addDevice(const UsbDeviceDescription& device, const std::string& cameraName,
+                   const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added);
     void addNode(winapi::DeviceNode node, Added& added);
     std::string nextDriverKey(const GUID& setupClass);
 
     const std::shared_ptr<winapi::DeviceHost> host_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<uint8_t, std::string> rootHubs_;             // bus -> root hub instance id
     std::map<std::string, std::string> hubs_;             // location text -> hub instance id
     std::map<std::string, unsigned> driverKeyCounters_;  // setup class text -> next index
+    std::map<std::string, std::shared_ptr<UvcFunctionDevice>> functions_;  // by source link
     uint32_t nextHostController_ = 0;
 };
 

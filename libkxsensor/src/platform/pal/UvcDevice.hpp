@@ -39,7 +39,12 @@ struct FrameObject {
     uint64_t deviceTimeStamp = 0;       // device clock units; 0 without metadata
 };
 
-// The continuation unlocks the sample's media buffer; the receiver calls it once.
+// A stream's frame callback: called on a reader thread while the device holds its delivery
+// lock (one sample at a time per device), with the profile the stream was started with, the
+// sample and a continuation. The receiver copies `frameSize` bytes of `data` and `metadataSize`
+// bytes of `metadata`, then calls the continuation once, also when it drops the frame; the
+// continuation unlocks the sample's media buffer and may be called after the callback returns.
+// A frame callback must not start a stream of the same device.
 using FrameCallback = std::function<void(StreamProfile, FrameObject, std::function<void()>)>;
 using NotificationCallback = std::function<void(const Notification&)>;
 

@@ -18,6 +18,7 @@ using UINT = uint32_t;
 using UINT32 = uint32_t;
 using UINT64 = uint64_t;
 using LONG = int32_t;
+using LONGLONG = int64_t;
 using BOOL = int32_t;
 using HRESULT = int32_t;
 using ULONG_PTR = uintptr_t;

@@ -1,16 +1,19 @@
 #pragma once
 
-// IMFAttributes for any interface that extends it (IMFActivate, and later media types and
-// samples): each object keeps its values in an AttributeStore.
+// IMFAttributes for any interface that extends it (IMFActivate, media types, samples): each
+// object keeps its values in an AttributeStore. `Object` supplies reference counting and
+// QueryInterface (a ComObject by default).
 
 #include "platform/winapi/com/ComObject.hpp"
 #include "platform/winapi/mf/AttributeStore.hpp"
 
 namespace winapi {
 
-template <typename Interface>
-class AttributesImpl : public ComObject<Interface> {
+template <typename Interface, typename Object = ComObject<Interface>>
+class AttributesImpl : public Object {
 public:
+    using Object::Object;
+
     HRESULT GetUINT32(REFGUID key, UINT32* value) override { return store_.getUint32(key, value); }
     HRESULT GetUINT64(REFGUID key, UINT64* value) override { return store_.getUint64(key, value); }
     HRESULT GetGUID(REFGUID key, GUID* value) override { return store_.getGuid(key, value); }

@@ -1,0 +1,10 @@
+#include "core/device/KXIniConfig.hpp"
+
+namespace libkxsensor {
+
+const KXIniConfig& KXIniConfig::getInstance() {
+    static const KXIniConfig instance;
+    return instance;
+}
+
+}  // namespace libkxsensor

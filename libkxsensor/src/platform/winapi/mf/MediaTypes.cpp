@@ -1,0 +1,26 @@
+#include "platform/winapi/mf/MediaTypes.hpp"
+
+#include "platform/winapi/base/ErrorCodes.hpp"
+#include "platform/winapi/mf/AttributesImpl.hpp"
+#include "platform/winapi/mf/MfApi.hpp"
+#include "platform/winapi/mf/MfErrors.hpp"
+
+namespace {
+
+class MediaType : public winapi::AttributesImpl<IMFMediaType> {
+public:
+    HRESULT GetMajorType(GUID* majorType) override { return GetGUID(MF_MT_MAJOR_TYPE, majorType); }
+};
+
+}  // namespace
+
+HRESULT MFCreateMediaType(IMFMediaType** mediaType) {
+    if (mediaType == nullptr) {
+        return E_POINTER;
+    }
+    if (!winapi::mediaFoundationStarted()) {
+        return MF_E_PLATFORM_NOT_INITIALIZED;
+    }
+    *mediaType = winapi::makeComObject<MediaType>().Detach();
+    return S_OK;
+}
