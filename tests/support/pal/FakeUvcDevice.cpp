@@ -318,10 +318,9 @@ void FakeUvcDevice::deliver(const UvcSample& sample) {
         profile = sample.profile.value_or(*committed_);
         callback = callback_;
     }
-    const std::vector<uint8_t>& data = sample.sharedData ? *sample.sharedData : sample.data;
     FrameObject object;
-    object.frameSize = static_cast<uint32_t>(data.size());
-    object.data = data.data();
+    object.frameSize = static_cast<uint32_t>(sample.data.size());
+    object.data = sample.data.data();
     if (sample.metadata) {
         object.metadataSize = static_cast<uint8_t>(std::min<size_t>(sample.metadata->size(), 247));
         object.metadata = sample.metadata->data();

@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,7 +20,6 @@ namespace kxtest {
 // One sample for the double to deliver.
 struct UvcSample {
     std::vector<uint8_t> data;
-    std::shared_ptr<const std::vector<uint8_t>> sharedData;  // used instead of data when set: no copy a sample
     std::optional<std::vector<uint8_t>> metadata;            // none: the sample carries no metadata
     uint64_t deviceTimeStamp = 0;
     uint64_t systemTimeStamp = 0;
