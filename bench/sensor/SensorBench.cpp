@@ -27,6 +27,7 @@
 #include "core/sensor/UvcRgbSensor.hpp"
 #include "core/stream/Frame.hpp"
 #include "core/stream/IStream.hpp"
+#include "kxtest/DepthSettings.hpp"
 #include "kxtest/EmulatedUvcCamera.hpp"
 
 namespace libkxsensor {
@@ -55,14 +56,7 @@ double processCpuSeconds() {
 }
 
 DepthProcessParam fullChain() {
-    DepthProcessParam param;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
+    DepthProcessParam param = kxtest::disparitySettings();
     param.softFilterEnabled = 1;
     param.disparityToDepth = 1;
     param.rleDecode = true;

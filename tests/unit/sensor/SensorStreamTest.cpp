@@ -16,6 +16,7 @@
 #include "core/stream/IStream.hpp"
 #include "core/stream/processing/DisparityTable.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
+#include "kxtest/DepthSettings.hpp"
 #include "kxtest/FrameCollector.hpp"
 
 namespace libkxsensor {
@@ -44,14 +45,7 @@ std::vector<uint8_t> bytesOf(const std::vector<uint16_t>& pixels) {
 }
 
 DepthProcessParam codedDepthSettings() {
-    DepthProcessParam param;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
+    DepthProcessParam param = kxtest::disparitySettings();
     param.disparityToDepth = 1;
     param.rleDecode = true;
     return param;

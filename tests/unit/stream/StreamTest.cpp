@@ -20,6 +20,7 @@
 #include "core/stream/VideoFrame.hpp"
 #include "core/stream/processing/DisparityTable.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
+#include "kxtest/DepthSettings.hpp"
 #include "kxtest/FrameCollector.hpp"
 #include "kxtest/LogCapture.hpp"
 
@@ -301,14 +302,7 @@ TEST(StreamConstruction, RefusesAProfileThatIsNoVideoProfile) {
 
 // The depth chain.
 DepthProcessParam conversion() {
-    DepthProcessParam param;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
+    DepthProcessParam param = kxtest::disparitySettings();
     param.disparityToDepth = 1;
     return param;
 }
