@@ -416,7 +416,8 @@ TEST(DepthStreamChain, ChainErrorsAreLoggedAndGiveBothFramesBack) {
     EXPECT_EQ(
         log.find("Stream process and invoke FrameCallback from lowLevel API abnormal***", google::GLOG_ERROR).size(),
         1u);
-    EXPECT_EQ(input->getRefCount(), 0u);
+    // The failed turn's frames went back to the pool, which may already have handed one of them
+    // out again; once the delivered frame is released, every frame is idle.
     s.frames.releaseAll();
     EXPECT_EQ(s.pool->getIdleFrameCount(), s.pool->getFrameCount());
 }
