@@ -5,6 +5,7 @@
 // WM_DEVICECHANGE in its thread's queue.
 
 #include <string_view>
+#include <vector>
 
 #include "platform/winapi/base/Guid.hpp"
 #include "platform/winapi/base/WinTypes.hpp"
@@ -12,5 +13,11 @@
 namespace winapi {
 
 void broadcastDeviceInterfaceEvent(DWORD event, const GUID& interfaceClass, std::u16string_view name);
+
+// The classes the window is registered for, in the order of registration (GUID_NULL for a
+// registration of every class).
+std::vector<GUID> registeredInterfaceClasses(HWND window);
+// The registrations held, by every window.
+size_t deviceNotificationRegistrations();
 
 }  // namespace winapi

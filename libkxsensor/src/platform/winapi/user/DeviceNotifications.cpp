@@ -46,6 +46,24 @@ void broadcastDeviceInterfaceEvent(DWORD event, const GUID& interfaceClass, std:
     }
 }
 
+std::vector<GUID> registeredInterfaceClasses(HWND window) {
+    UserState& state = UserState::instance();
+    std::lock_guard lock(state.mutex);
+    std::vector<GUID> classes;
+    for (const auto& [handle, registration] : state.registrations) {
+        if (registration.window == window) {
+            classes.push_back(registration.allClasses ? GUID_NULL : registration.interfaceClass);
+        }
+    }
+    return classes;
+}
+
+size_t deviceNotificationRegistrations() {
+    UserState& state = UserState::instance();
+    std::lock_guard lock(state.mutex);
+    return state.registrations.size();
+}
+
 }  // namespace winapi
 
 using winapi::UserState;
