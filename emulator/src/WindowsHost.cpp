@@ -121,7 +121,8 @@ std::vector<winapi::DeviceInterface> WindowsHost::detachFunction(const CameraDes
                                                                  uint8_t mi) {
     std::lock_guard lock(mutex_);
     const UsbDeviceDescription& usb = camera.devices.at(device);
-    const std::string uid = winapi::compositeUid(usb.vid, usb.pid, winapi::deviceInstancePart(usb.location, usb.serial));
+    const std::string uid =
+        winapi::compositeUid(usb.vid, usb.pid, winapi::deviceInstancePart(usb.location, usb.serial));
     const std::string instanceId = winapi::interfaceInstanceId(usb.vid, usb.pid, mi, uid);
     if (host_->tree()->find(instanceId) == nullptr) {
         throw std::invalid_argument("no attached function " + instanceId);

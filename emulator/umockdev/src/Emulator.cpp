@@ -42,7 +42,8 @@ AttachedCamera& Emulator::attach(const CameraDescription& description, std::shar
         const auto connect = [&](EmulatedUsbDevice& device) {
             if (device.description().vendor) {
                 device.setVendorEndpoint(std::make_shared<VendorControlPort>(engine));
-                device.setBulkSink([receiver](const uint8_t* data, size_t length) { return receiver->receive(data, length); });
+                device.setBulkSink(
+                    [receiver](const uint8_t* data, size_t length) { return receiver->receive(data, length); });
             }
         };
         try {

@@ -75,7 +75,9 @@ std::vector<HidDeviceInfo> WmfPal::queryHidDeviceInfo() { return pal::queryHidDe
 
 std::vector<UsbDeviceInfo> WmfPal::queryUsbDeviceInfo() { return pal::queryUsbDeviceInfo(); }
 
-std::shared_ptr<VendorDevice> WmfPal::createUsbDevice(UsbDeviceInfo info) { return createVendorDevice(std::move(info)); }
+std::shared_ptr<VendorDevice> WmfPal::createUsbDevice(UsbDeviceInfo info) {
+    return createVendorDevice(std::move(info));
+}
 
 std::shared_ptr<TimeService> WmfPal::createTimeService() { return std::make_shared<OsTimeService>(); }
 

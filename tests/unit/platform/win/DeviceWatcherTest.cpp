@@ -116,13 +116,14 @@ private:
     bool fail_ = false;
 };
 
+const std::string kUsbDevicePath = "\\\\?\\usb#vid_3a7e&pid_0668#tof0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+
 class DeviceWatcherTest : public testing::Test {
 protected:
     DeviceWatcherTest() { winapi::setCurrentDeviceHost(host_); }
     ~DeviceWatcherTest() override { winapi::setCurrentDeviceHost(nullptr); }
 
-    void arrival(const GUID& interfaceClass = GUID_DEVINTERFACE_USB_DEVICE,
-                 const std::string& path = "\\\\?\\usb#vid_3a7e&pid_0668#tof0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}") {
+    void arrival(const GUID& interfaceClass = GUID_DEVINTERFACE_USB_DEVICE, const std::string& path = kUsbDevicePath) {
         host_->announceArrival({interfaceClass, path});
     }
     void removal(const std::string& name, const GUID& interfaceClass = KSCATEGORY_CAPTURE) {

@@ -148,7 +148,8 @@ TEST_F(WindowMessages, SentNotificationsReachTheProcedureInsideTheOwnersPeekBefo
     const HWND window = create();
     ASSERT_NE(registerFor(window, GUID_DEVINTERFACE_HID), nullptr);
     seen.clear();
-    const std::string path = "\\\\?\\hid#vid_3a7e&pid_0668&mi_07#7&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    const std::string path =
+        "\\\\?\\hid#vid_3a7e&pid_0668&mi_07#7&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
     std::thread([&] {
         EXPECT_TRUE(PostMessageW(window, WM_QUIT, 7, 0));
         host_->announceArrival({GUID_DEVINTERFACE_HID, path});

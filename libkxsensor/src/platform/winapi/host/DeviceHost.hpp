@@ -2,8 +2,9 @@
 
 // Everything device-specific behind the stand-in's Windows interfaces: the device tree that
 // SetupAPI, CfgMgr32 and the hub I/O controls show, the video-capture sources that Media
-// Foundation lists, and the device-interface arrivals and removals that registered windows hear of. The process has one current host (kept in this library, so the SDK and the
-// emulator share it); with none set there are no devices.
+// Foundation lists, and the device-interface arrivals and removals that registered windows hear
+// of. The process has one current host (kept in this library, so the SDK and the emulator share
+// it); with none set there are no devices.
 //
 // Changes replace the host's tree or source list as a whole, so every query sees one moment and
 // queries may run on any thread while devices come and go.

@@ -17,6 +17,19 @@ char16_t foldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char
 
 HWND handleOf(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
+// The window whose user data the call reaches; null, with the last error set, for an unknown
+// window or an index other than GWLP_USERDATA. With the state's lock held.
+WindowRecord* userDataOwner(UserState& state, HWND window, int index) {
+    WindowRecord* record = state.window(window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    } else if (index != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        record = nullptr;
+    }
+    return record;
+}
+
 }  // namespace
 
 UserState& UserState::instance() {
@@ -77,8 +90,9 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     UserState& state = UserState::instance();
     std::lock_guard lock(state.mutex);
     const std::u16string name = winapi::textOf(className);
-    auto found = std::find_if(state.classes.begin(), state.classes.end(),
-                              [&](const winapi::WindowClass& existing) { return winapi::sameClassName(existing.name, name); });
+    auto found = std::find_if(state.classes.begin(), state.classes.end(), [&](const winapi::WindowClass& existing) {
+        return winapi::sameClassName(existing.name, name);
+    });
     if (found == state.classes.end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
@@ -191,31 +205,15 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     UserState& state = UserState::instance();
     std::lock_guard lock(state.mutex);
-    winapi::WindowRecord* record = state.window(window);
-    if (record == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return std::exchange(record->userData, value);
+    winapi::WindowRecord* record = winapi::userDataOwner(state, window, index);
+    return record == nullptr ? 0 : std::exchange(record->userData, value);
 }
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     UserState& state = UserState::instance();
     std::lock_guard lock(state.mutex);
-    const winapi::WindowRecord* record = state.window(window);
-    if (record == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return record->userData;
+    const winapi::WindowRecord* record = winapi::userDataOwner(state, window, index);
+    return record == nullptr ? 0 : record->userData;
 }
 
 LRESULT DefWindowProcW(HWND, UINT, WPARAM, LPARAM) { return 0; }
