@@ -46,8 +46,8 @@ protected:
         kxtest::PlatformBedTest::TearDown();
     }
 
-    std::shared_ptr<PalDeviceWatcher> watcher_;
     DeviceChangeRecorder recorder_;
+    std::shared_ptr<PalDeviceWatcher> watcher_;
 };
 
 class EveryFamily : public HotPlug, public testing::WithParamInterface<kxtest::Family> {};

@@ -11,8 +11,8 @@ libkxsensor::pal::PalDeviceChangedCallback DeviceChangeRecorder::callback() {
             std::lock_guard lock(mutex_);
             changes_.push_back({std::move(before), std::move(after)});
             action = action_;
+            arrived_.notify_all();
         }
-        arrived_.notify_all();
         if (action) {
             action();
         }

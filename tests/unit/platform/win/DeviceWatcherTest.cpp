@@ -141,9 +141,9 @@ protected:
 };
 
 TEST_F(DeviceWatcherTest, StartingARunningWatcherIsRefusedAndTheRunGoesOn) {
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder first;
     DeviceChangeRecorder second;
+    win_event_device_watcher watcher(&platform_);
     startWatching(watcher, first);
 
     kxtest::LogCapture log;
@@ -162,10 +162,10 @@ TEST_F(DeviceWatcherTest, StartingARunningWatcherIsRefusedAndTheRunGoesOn) {
 }
 
 TEST_F(DeviceWatcherTest, StoppingAWatcherThatIsNotRunningDoesNothing) {
+    DeviceChangeRecorder recorder;
     win_event_device_watcher watcher(&platform_);
     watcher.stop();
     watcher.stop();
-    DeviceChangeRecorder recorder;
     startWatching(watcher, recorder);
     watcher.stop();
     watcher.stop();
@@ -176,11 +176,11 @@ TEST_F(DeviceWatcherTest, StoppingAWatcherThatIsNotRunningDoesNothing) {
 }
 
 TEST_F(DeviceWatcherTest, TheFirstCallbackStartsFromTheSnapshotTakenAtConstruction) {
+    DeviceChangeRecorder recorder;
     platform_.setGroup({{uvc("a")}, {vendor("v1")}, {hid("h1")}});
     win_event_device_watcher watcher(&platform_);
     EXPECT_EQ(platform_.queries(), "hvu");
     platform_.setGroup({{uvc("a"), uvc("b")}, {vendor("v1"), vendor("v2")}, {}});
-    DeviceChangeRecorder recorder;
     startWatching(watcher, recorder);
 
     arrival();
@@ -199,8 +199,8 @@ TEST_F(DeviceWatcherTest, TheFirstCallbackStartsFromTheSnapshotTakenAtConstructi
 }
 
 TEST_F(DeviceWatcherTest, EveryNotificationOfAWatchedClassGivesOneCallback) {
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     startWatching(watcher, recorder);
     EXPECT_EQ(winapi::registeredInterfaceClasses(kxtest::watcherWindow()), kWatchedClasses);
 
@@ -234,6 +234,7 @@ void PrintTo(const RemovalCase& removal, std::ostream* out) { *out << removal.na
 class RemovalKey : public DeviceWatcherTest, public testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(RemovalKey, DropsOnlyTheUvcEntriesWhosePathBeforeTheClassIsTheName) {
+    DeviceChangeRecorder recorder;
     platform_.setGroup({{uvc(kDepth, 1), uvc(kIr, 3), uvc(kUpperCase, 5), uvc(kWithoutClass, 9), uvc(kDepth, 1)},
                         {vendor("old vendor")},
                         {hid("old hid")}});
@@ -242,7 +243,6 @@ TEST_P(RemovalKey, DropsOnlyTheUvcEntriesWhosePathBeforeTheClassIsTheName) {
     platform_.setGroup({{uvc(kDepth, 1), uvc("\\\\?\\usb#vid_3a7e&pid_0668&mi_07#6&3fa2&0&0007#" + kCameraClass, 7)},
                         {vendor("new vendor")},
                         {hid("new hid")}});
-    DeviceChangeRecorder recorder;
     startWatching(watcher, recorder);
 
     removal(GetParam().removedInterface);
@@ -292,8 +292,8 @@ class FailedRegistration : public DeviceWatcherTest, public testing::WithParamIn
 TEST_P(FailedRegistration, EndsTheRunQuietlyUntilALaterStart) {
     const GUID refused = kWatchedClasses[GetParam().failing];
     host_->refuseNotifications(refused);
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     kxtest::LogCapture log;
     watcher.start(recorder.callback());
     ASSERT_TRUE(kxtest::eventually([&] { return log.contains("events Failed!"); }));
@@ -320,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Classes, FailedRegistration,
                                          RegistrationCase{4, "Register HW events Failed!"}));
 
 TEST_F(DeviceWatcherTest, AQuitDispatchedToTheWindowEndsTheRun) {
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     startWatching(watcher, recorder);
     ASSERT_TRUE(PostMessageW(kxtest::watcherWindow(), WM_QUIT, 0, 0));
     ASSERT_TRUE(kxtest::waitUntilNoWatcherWindow());
@@ -335,8 +335,8 @@ TEST_F(DeviceWatcherTest, AQuitDispatchedToTheWindowEndsTheRun) {
 
 TEST_F(DeviceWatcherTest, AWindowThatCannotBeMadeLeavesTheWatcherRunningButDeaf) {
     winapi::refuseWindowCreation(true);
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     kxtest::LogCapture log;
     watcher.start(recorder.callback());
     const std::string message =
@@ -354,8 +354,8 @@ TEST_F(DeviceWatcherTest, AWindowThatCannotBeMadeLeavesTheWatcherRunningButDeaf)
 
 TEST_F(DeviceWatcherTest, FaultsWhileANotificationIsHandledStayOnTheWatcherThread) {
     platform_.setGroup({{uvc("a")}, {}, {}});
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     bool thrown = false;
     recorder.setAction([&] {
         if (!std::exchange(thrown, true)) {
@@ -384,8 +384,8 @@ TEST_F(DeviceWatcherTest, FaultsWhileANotificationIsHandledStayOnTheWatcherThrea
 }
 
 TEST_F(DeviceWatcherTest, StoppedFromItsCallbackTheRunEndsAfterIt) {
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder recorder;
+    win_event_device_watcher watcher(&platform_);
     recorder.setAction([&] { watcher.stop(); });
     startWatching(watcher, recorder);
     arrival();
@@ -401,9 +401,9 @@ TEST_F(DeviceWatcherTest, StoppedFromItsCallbackTheRunEndsAfterIt) {
 }
 
 TEST_F(DeviceWatcherTest, RestartedFromItsCallbackItGoesOnWithTheNewCallback) {
-    win_event_device_watcher watcher(&platform_);
     DeviceChangeRecorder first;
     DeviceChangeRecorder second;
+    win_event_device_watcher watcher(&platform_);
     first.setAction([&] {
         watcher.stop();
         watcher.start(second.callback());
@@ -417,8 +417,8 @@ TEST_F(DeviceWatcherTest, RestartedFromItsCallbackItGoesOnWithTheNewCallback) {
 }
 
 TEST_F(DeviceWatcherTest, ReleasedInsideItsOwnCallbackItNeverJoinsItself) {
-    auto watcher = std::make_shared<win_event_device_watcher>(&platform_);
     DeviceChangeRecorder recorder;
+    auto watcher = std::make_shared<win_event_device_watcher>(&platform_);
     recorder.setAction([&] { watcher.reset(); });
     startWatching(*watcher, recorder);
     arrival();
