@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "platform/win/WinEventDeviceWatcher.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
 #include "platform/winapi/host/DeviceHost.hpp"
+#include "platform/winapi/user/Dbt.hpp"
 #include "platform/winapi/user/DeviceBroadcast.hpp"
 #include "platform/winapi/user/WinUser.hpp"
 
@@ -277,6 +279,37 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"UsbDevice", "\\\\?\\USB#VID_3A7E&PID_0668#TOF0001#{A5DCBF10-6530-11D2-901F-00C04FB951ED}",
                     {kDepth, kIr, kUpperCase, kWithoutClass, kDepth}}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// A removal record as it reaches the window: read within its own size, and only when it is a
+// device-interface record.
+TEST_F(DeviceWatcherTest, ARemovalRecordIsReadWithinItsOwnSize) {
+    DeviceChangeRecorder recorder;
+    platform_.setGroup({{uvc("ab{x"), uvc("abcd{x")}, {}, {}});
+    win_event_device_watcher watcher(&platform_);
+    startWatching(watcher, recorder);
+
+    struct Record {
+        DEV_BROADCAST_DEVICEINTERFACE_W header;
+        char16_t more[8];
+    };
+    static Record cut{};  // the name runs on past the size the record gives
+    cut.header.dbcc_size = 28 + 2 * 2;
+    cut.header.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    const char16_t name[] = u"abcd";
+    std::memcpy(reinterpret_cast<uint8_t*>(&cut) + 28, name, sizeof name);
+    static Record otherKind = cut;  // a record of another device type names no interface
+    otherKind.header.dbcc_devicetype = 2;
+    otherKind.header.dbcc_size = sizeof otherKind;
+
+    ASSERT_TRUE(PostMessageW(kxtest::watcherWindow(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                             reinterpret_cast<LPARAM>(&otherKind)));
+    ASSERT_TRUE(PostMessageW(kxtest::watcherWindow(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                             reinterpret_cast<LPARAM>(&cut)));
+    ASSERT_TRUE(recorder.waitFor(2));
+    const auto changes = recorder.changes();
+    EXPECT_EQ(uvcPaths(changes[0].after), (std::vector<std::string>{"ab{x", "abcd{x"}));
+    EXPECT_EQ(uvcPaths(changes[1].after), std::vector<std::string>{"abcd{x"});
+}
 
 struct RegistrationCase {
     size_t failing;
