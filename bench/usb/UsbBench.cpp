@@ -52,7 +52,10 @@ struct Bench {
         }
         camera = &bed.attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "BENCH1"));
         camera->device().setVendorEndpoint(std::make_shared<EchoEndpoint>());
-        camera->device().setBulkSink([this](const uint8_t*, size_t length) { bulkBytes += length; });
+        camera->device().setBulkSink([this](const uint8_t*, size_t length) {
+            bulkBytes += length;
+            return true;
+        });
     }
 };
 

@@ -1,6 +1,8 @@
 #include "kxemu/WindowsHost.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "kxemu/ExtensionUnitPort.hpp"
@@ -78,7 +80,8 @@ WindowsHost::~WindowsHost() {
 
 void WindowsHost::install() { winapi::setCurrentDeviceHost(host_); }
 
-void WindowsHost::attach(const CameraDescription& camera, std::shared_ptr<ProtocolEngine> engine) {
+std::vector<winapi::DeviceInterface> WindowsHost::attach(const CameraDescription& camera,
+                                                         std::shared_ptr<ProtocolEngine> engine) {
     std::lock_guard lock(mutex_);
     if (!engine) {
         engine = std::make_shared<ProtocolEngine>(camera.command);
@@ -93,36 +96,99 @@ void WindowsHost::attach(const CameraDescription& camera, std::shared_ptr<Protoc
             addDevice(device, camera.name, extensionUnit, added);
         }
     } catch (...) {
-        for (const std::string& link : added.sources) {
-            host_->removeVideoSource(link);
-            functions_.erase(link);
-        }
-        for (auto node = added.nodes.rbegin(); node != added.nodes.rend(); ++node) {
-            host_->removeNode(*node);
-        }
-        for (const std::string& location : added.hubLocations) {
-            hubs_.erase(location);
-        }
+        rollBack(added);
         throw;
+    }
+    return added.interfaces;
+}
+
+std::vector<winapi::DeviceInterface> WindowsHost::detach(const CameraDescription& camera) {
+    std::lock_guard lock(mutex_);
+    std::vector<winapi::DeviceInterface> removed;
+    for (const UsbDeviceDescription& device : camera.devices) {
+        const auto gone = removeNode(deviceInstanceId(device), sourceLinks(device));
+        removed.insert(removed.end(), gone.begin(), gone.end());
+    }
+    for (const HubDescription& hub : camera.hubs) {
+        const auto gone = removeNode(hubInstanceId(hub), {});
+        removed.insert(removed.end(), gone.begin(), gone.end());
+        hubs_.erase(hub.location.text());
+    }
+    return removed;
+}
+
+std::vector<winapi::DeviceInterface> WindowsHost::detachFunction(const CameraDescription& camera, size_t device,
+                                                                 uint8_t mi) {
+    std::lock_guard lock(mutex_);
+    const UsbDeviceDescription& usb = camera.devices.at(device);
+    const std::string uid =
+        winapi::compositeUid(usb.vid, usb.pid, winapi::deviceInstancePart(usb.location, usb.serial));
+    const std::string instanceId = winapi::interfaceInstanceId(usb.vid, usb.pid, mi, uid);
+    if (host_->tree()->find(instanceId) == nullptr) {
+        throw std::invalid_argument("no attached function " + instanceId);
+    }
+    const bool uvc = std::any_of(usb.uvc.begin(), usb.uvc.end(), [&](const UvcFunction& f) { return f.mi == mi; });
+    return removeNode(instanceId, uvc ? std::vector<std::string>{uvcSourceLink(usb, mi)} : std::vector<std::string>{});
+}
+
+std::vector<winapi::DeviceInterface> WindowsHost::attachFunction(const CameraDescription& camera, size_t device,
+                                                                 uint8_t mi, std::shared_ptr<ProtocolEngine> engine) {
+    std::lock_guard lock(mutex_);
+    const UsbDeviceDescription& usb = camera.devices.at(device);
+    if (host_->tree()->find(deviceInstanceId(usb)) == nullptr) {
+        throw std::invalid_argument("the USB device is not attached: " + deviceInstanceId(usb));
+    }
+    Added added;
+    try {
+        addFunction(usb, mi, camera.name, std::make_shared<ExtensionUnitPort>(std::move(engine)), added);
+    } catch (...) {
+        rollBack(added);
+        throw;
+    }
+    if (added.nodes.empty()) {
+        throw std::invalid_argument("the device has no function " + std::to_string(mi));
+    }
+    return added.interfaces;
+}
+
+void WindowsHost::rollBack(const Added& added) {
+    for (const std::string& link : added.sources) {
+        host_->removeVideoSource(link);
+        functions_.erase(link);
+    }
+    for (auto node = added.nodes.rbegin(); node != added.nodes.rend(); ++node) {
+        host_->removeNode(*node);
+    }
+    for (const std::string& location : added.hubLocations) {
+        hubs_.erase(location);
     }
 }
 
-void WindowsHost::detach(const CameraDescription& camera) {
-    std::lock_guard lock(mutex_);
-    for (const UsbDeviceDescription& device : camera.devices) {
-        for (const std::string& link : sourceLinks(device)) {
-            host_->removeVideoSource(link);
-            if (auto function = functions_.find(link); function != functions_.end()) {
-                function->second->unplug();
-                functions_.erase(function);
+std::vector<winapi::DeviceInterface> WindowsHost::removeNode(const std::string& instanceId,
+                                                             const std::vector<std::string>& sourceLinks) {
+    for (const std::string& link : sourceLinks) {
+        host_->removeVideoSource(link);
+        if (auto function = functions_.find(link); function != functions_.end()) {
+            function->second->unplug();
+            functions_.erase(function);
+        }
+    }
+    const auto tree = host_->tree();
+    std::vector<winapi::DeviceInterface> removed;
+    // Depth first, children before their parent.
+    const std::function<void(const winapi::DeviceNode&)> collect = [&](const winapi::DeviceNode& node) {
+        for (const winapi::DeviceNode& child : tree->nodes()) {
+            if (winapi::equalIgnoringCase(child.parentInstanceId, node.instanceId)) {
+                collect(child);
             }
         }
-        host_->removeNode(deviceInstanceId(device));
+        removed.insert(removed.end(), node.interfaces.begin(), node.interfaces.end());
+    };
+    if (const winapi::DeviceNode* node = tree->find(instanceId)) {
+        collect(*node);
+        host_->removeNode(instanceId);
     }
-    for (const HubDescription& hub : camera.hubs) {
-        host_->removeNode(hubInstanceId(hub));
-        hubs_.erase(hub.location.text());
-    }
+    return removed;
 }
 
 std::shared_ptr<UvcFunctionDevice> WindowsHost::uvcFunction(const std::string& symbolicLink) const {
@@ -171,8 +237,10 @@ std::string WindowsHost::parentOf(const UsbLocation& location) const {
 
 void WindowsHost::addNode(winapi::DeviceNode node, Added& added) {
     const std::string instanceId = node.instanceId;
+    const std::vector<winapi::DeviceInterface> interfaces = node.interfaces;
     host_->addNode(std::move(node));
     added.nodes.push_back(instanceId);
+    added.interfaces.insert(added.interfaces.end(), interfaces.begin(), interfaces.end());
 }
 
 void WindowsHost::addHub(const HubDescription& hub, Added& added) {
@@ -204,42 +272,59 @@ void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::strin
     node.driverKey = nextDriverKey(node.setupClass);
     node.interfaces = {{GUID_DEVINTERFACE_USB_DEVICE, winapi::devicePath(device.vid, device.pid, instance)}};
     node.connection = connectionOf(device.location, device.bcdUsb, device.vid, device.pid);
-    const std::string parentId = node.instanceId;
     addNode(std::move(node), added);
     if (!composite) {
         return;
     }
+    for (const UvcFunction& uvc : device.uvc) {
+        addFunction(device, uvc.mi, cameraName, extensionUnit, added);
+    }
+    if (device.vendor) {
+        addFunction(device, device.vendor->mi, cameraName, extensionUnit, added);
+    }
+    if (device.hid) {
+        addFunction(device, device.hid->mi, cameraName, extensionUnit, added);
+    }
+}
 
-    const std::string uid = winapi::compositeUid(device.vid, device.pid, instance);
-    auto function = [&](uint8_t mi, const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
+void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, const std::string& cameraName,
+                              const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added) {
+    const std::string uid =
+        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    auto function = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
         winapi::DeviceNode child;
         child.instanceId = winapi::interfaceInstanceId(device.vid, device.pid, mi, uid);
-        child.parentInstanceId = parentId;
+        child.parentInstanceId = deviceInstanceId(device);
         child.setupClass = setupClass;
         child.driverKey = nextDriverKey(setupClass);
         child.interfaces = std::move(interfaces);
         addNode(std::move(child), added);
     };
     for (const UvcFunction& uvc : device.uvc) {
-        const std::string link =
-            winapi::interfacePath(device.vid, device.pid, uvc.mi, uid, winapi::InterfacePathKind::VideoCapture);
-        std::vector<winapi::DeviceInterface> interfaces;
+        if (uvc.mi != mi) {
+            continue;
+        }
+        const std::string link = uvcSourceLink(device, mi);
+        std::vector<winapi::DeviceInterface> interfaces{
+            {KSCATEGORY_CAPTURE,
+             winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::Capture)}};
         for (const GUID& category : categoriesOf(uvc.listing)) {
             interfaces.push_back({category, link});
         }
-        function(uvc.mi, GUID_DEVCLASS_CAMERA, std::move(interfaces));
+        function(GUID_DEVCLASS_CAMERA, std::move(interfaces));
         auto backing = std::make_shared<UvcFunctionDevice>(uvc, extensionUnit);
         host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing), backing});
         functions_[link] = std::move(backing);
         added.sources.push_back(link);
     }
-    if (device.vendor) {
-        function(device.vendor->mi, GUID_DEVCLASS_USBDEVICE,
-                 {{GUID_DEVINTERFACE_USB_DEVICE, winapi::interfacePath(device.vid, device.pid, device.vendor->mi, uid,
-                                                                       winapi::InterfacePathKind::UsbDevice)}});
+    if (device.vendor && device.vendor->mi == mi) {
+        function(GUID_DEVCLASS_USBDEVICE,
+                 {{GUID_DEVINTERFACE_USB_DEVICE,
+                   winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
     }
-    if (device.hid) {
-        function(device.hid->mi, GUID_DEVCLASS_HIDCLASS, {});
+    if (device.hid && device.hid->mi == mi) {
+        function(GUID_DEVCLASS_HIDCLASS,
+                 {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
     }
 }
 

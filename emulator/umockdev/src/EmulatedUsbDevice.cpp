@@ -113,7 +113,7 @@ std::vector<uint8_t> EmulatedUsbDevice::bulkData() const {
     return bulkData_;
 }
 
-void EmulatedUsbDevice::setBulkSink(std::function<void(const uint8_t*, size_t)> sink) {
+void EmulatedUsbDevice::setBulkSink(std::function<bool(const uint8_t*, size_t)> sink) {
     std::lock_guard lock(mutex_);
     bulkSink_ = std::move(sink);
 }
@@ -419,12 +419,13 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
     } else if (kind == UsbTransfer::Bulk) {
         ++traffic_.bulkTransfers;
         traffic_.bulkBytes += static_cast<uint64_t>(urb->buffer_length);
+        bool taken = true;
         if (bulkSink_) {
-            bulkSink_(bytes, static_cast<size_t>(urb->buffer_length));
+            taken = bulkSink_(bytes, static_cast<size_t>(urb->buffer_length));
         } else {
             bulkData_.insert(bulkData_.end(), bytes, bytes + urb->buffer_length);
         }
-        complete(pending, 0, urb->buffer_length);
+        complete(pending, taken ? 0 : -EPIPE, taken ? urb->buffer_length : 0);
     } else {
         interruptWaiting_.push_back(pending);
         completeInterrupts();

@@ -112,7 +112,8 @@ void UsbTestBed::ensurePath(const UsbLocation& location, const CameraDescription
     }
 }
 
-EmulatedCamera& UsbTestBed::attach(const CameraDescription& description) {
+EmulatedCamera& UsbTestBed::attach(const CameraDescription& description,
+                                   const std::function<void(EmulatedUsbDevice&)>& prepare) {
     auto camera = std::unique_ptr<EmulatedCamera>(new EmulatedCamera(description));
     for (const HubDescription& hub : description.hubs) {
         ensurePath(hub.location, description);
@@ -124,6 +125,9 @@ EmulatedCamera& UsbTestBed::attach(const CameraDescription& description) {
         auto descriptors = std::make_shared<usb::DeviceDescriptors>(usb::cameraDescriptors(device, description.name));
         camera->devices_.push_back(
             std::make_unique<EmulatedUsbDevice>(device, nextAddress(device.location.bus), std::move(descriptors)));
+        if (prepare) {
+            prepare(*camera->devices_.back());
+        }
         plug(*camera->devices_.back(), true);
     }
     cameras_.push_back(std::move(camera));

@@ -1,7 +1,6 @@
 #include "UsbTestSupport.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "platform/libusb/ContextLibusb.hpp"
 #include "platform/libusb/EnumeratorLibusb.hpp"
@@ -60,17 +59,6 @@ libusb_device* UsbBedTest::findDevice(const std::string& id) {
         }
     }
     return nullptr;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 bool ScriptedVendorEndpoint::controlOut(const uint8_t* data, size_t length) {

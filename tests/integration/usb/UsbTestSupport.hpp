@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "kxemu/UsbTestBed.hpp"
 #include "kxemu/VendorControlEndpoint.hpp"
+#include "kxtest/Eventually.hpp"
 #include "platform/libusb/UsbInterfaceInfo.hpp"
 
 namespace libkxsensor::pal {
@@ -39,10 +38,6 @@ protected:
 
     std::unique_ptr<kxemu::UsbTestBed> bed_;
 };
-
-// Waits until the condition holds, at most the time given.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
 // Records every request; answers each IN with the next queued reply (empty when none is left).
 class ScriptedVendorEndpoint : public kxemu::VendorControlEndpoint {

@@ -64,9 +64,10 @@ public:
 
     // Vendor control transfers (0x40/0xC0, request 0) go here; without one they stall.
     void setVendorEndpoint(std::shared_ptr<VendorControlEndpoint> endpoint);
-    // Everything received on the bulk OUT endpoint, unless a sink takes it instead.
+    // Everything received on the bulk OUT endpoint, unless a sink takes it instead; a transfer
+    // the sink refuses (false) stalls.
     std::vector<uint8_t> bulkData() const;
-    void setBulkSink(std::function<void(const uint8_t* data, size_t length)> sink);
+    void setBulkSink(std::function<bool(const uint8_t* data, size_t length)> sink);
 
     // Queues one report; it completes the next interrupt IN request.
     void sendHidReport(std::vector<uint8_t> report);
@@ -139,7 +140,7 @@ private:
     std::map<uint8_t, UMockdevIoctlClient*> claims_;
     std::shared_ptr<VendorControlEndpoint> vendorEndpoint_;
     std::vector<uint8_t> bulkData_;
-    std::function<void(const uint8_t*, size_t)> bulkSink_;
+    std::function<bool(const uint8_t*, size_t)> bulkSink_;
     UsbTraffic traffic_;
 
     std::thread motionClock_;

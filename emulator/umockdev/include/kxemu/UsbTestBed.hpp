@@ -5,6 +5,7 @@
 // process's first libusb_init, and every libusb context must have ended before it goes.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -47,8 +48,10 @@ public:
     bool active() const { return active_; }
 
     // Plugs the camera in, with root hubs and hubs on the way to it made as needed. Each device
-    // gets the next free address on its bus; the camera stays valid until the bed goes.
-    EmulatedCamera& attach(const CameraDescription& camera);
+    // gets the next free address on its bus and is handed to `prepare` (to set its endpoints)
+    // before it is plugged in; the camera stays valid until the bed goes.
+    EmulatedCamera& attach(const CameraDescription& camera,
+                           const std::function<void(EmulatedUsbDevice&)>& prepare = {});
     // Unplugs the camera: pending transfers end as on a vanished device, then it leaves the tree.
     void detach(EmulatedCamera& camera);
 

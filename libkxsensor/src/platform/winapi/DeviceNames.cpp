@@ -96,12 +96,24 @@ std::string interfaceInstancePart(std::string_view uid, uint8_t mi) {
 
 std::string interfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid, InterfacePathKind kind) {
     std::string path = format("\\\\?\\usb#vid_%04x&pid_%04x&mi_%02u#", vid, pid, mi) + interfaceInstancePart(uid, mi);
-    if (kind == InterfacePathKind::VideoCapture) {
-        path += "#" + std::string(kVideoCaptureInterfaceClass) + "\\global";
-    } else {
-        path += "#" + std::string(kUsbDeviceInterfaceClass);
+    switch (kind) {
+        case InterfacePathKind::VideoCapture:
+            path += "#" + std::string(kVideoCaptureInterfaceClass) + "\\global";
+            break;
+        case InterfacePathKind::Capture:
+            path += "#" + std::string(kCaptureInterfaceClass) + "\\global";
+            break;
+        case InterfacePathKind::UsbDevice:
+            path += "#" + std::string(kUsbDeviceInterfaceClass);
+            break;
     }
     return lower(path);
+}
+
+std::string hidInterfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid) {
+    const std::string collection = "7&" + nameHash(lower(interfaceInstanceId(vid, pid, mi, uid))) + "&0&0000";
+    return lower(format("\\\\?\\hid#vid_%04x&pid_%04x&mi_%02u#", vid, pid, mi) + collection + "#" +
+                 std::string(kHidInterfaceClass));
 }
 
 std::string interfaceInstanceId(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid) {

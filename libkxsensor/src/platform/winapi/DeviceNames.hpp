@@ -46,11 +46,16 @@ std::string compositeUid(uint16_t vid, uint16_t pid, std::string_view instance);
 // Instance part of the child node that serves interface mi: "6&<uid>&0&<mi as 4 digits>".
 std::string interfaceInstancePart(std::string_view uid, uint8_t mi);
 
-enum class InterfacePathKind { UsbDevice, VideoCapture };
+enum class InterfacePathKind { UsbDevice, VideoCapture, Capture };
 
 // \\?\usb#vid_xxxx&pid_xxxx&mi_nn#6&<uid>&0&nnnn#{class}; video-capture paths, the symbolic
-// links of capture sources, end in the camera class and "\global". Always lower case.
+// links of capture sources, end in the camera class and "\global", the same function's
+// interface of the general capture category in that category and "\global". Always lower case.
 std::string interfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid, InterfacePathKind kind);
+
+// \\?\hid#vid_xxxx&pid_xxxx&mi_nn#7&<H(child instance id)>&0&0000#{hid class}: the HID
+// interface of the collection that the HID function nn of a composite device serves. Lower case.
+std::string hidInterfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid);
 
 // USB\VID_XXXX&PID_XXXX&MI_NN\6&<UID>&0&NNNN, the instance id of a composite device's child node.
 std::string interfaceInstanceId(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid);
@@ -65,5 +70,7 @@ std::string hostControllerInstanceId(uint8_t bus);
 inline constexpr std::string_view kUsbDeviceInterfaceClass = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 inline constexpr std::string_view kUsbHubInterfaceClass = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
 inline constexpr std::string_view kVideoCaptureInterfaceClass = "{e5323777-f976-4f5b-9b55-b94699c46e44}";
+inline constexpr std::string_view kCaptureInterfaceClass = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+inline constexpr std::string_view kHidInterfaceClass = "{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 }  // namespace winapi

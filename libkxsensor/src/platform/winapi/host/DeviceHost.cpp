@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/winapi/base/StringApi.hpp"
+#include "platform/winapi/user/Dbt.hpp"
+#include "platform/winapi/user/DeviceBroadcast.hpp"
+
 namespace winapi {
 
 namespace {
@@ -133,6 +137,28 @@ std::shared_ptr<const DeviceTree> DeviceHost::tree() const {
 std::shared_ptr<const std::vector<VideoSource>> DeviceHost::videoSources() const {
     std::lock_guard lock(mutex_);
     return sources_;
+}
+
+void DeviceHost::announceArrival(const DeviceInterface& interface) const {
+    broadcastDeviceInterfaceEvent(DBT_DEVICEARRIVAL, interface.interfaceClass, toUtf16(interface.path));
+}
+
+void DeviceHost::announceRemoval(const DeviceInterface& interface) const {
+    broadcastDeviceInterfaceEvent(DBT_DEVICEREMOVECOMPLETE, interface.interfaceClass, toUtf16(interface.path));
+}
+
+void DeviceHost::refuseNotifications(const GUID& interfaceClass, bool refuse) {
+    std::lock_guard lock(mutex_);
+    std::erase(refusedNotifications_, interfaceClass);
+    if (refuse) {
+        refusedNotifications_.push_back(interfaceClass);
+    }
+}
+
+bool DeviceHost::refusesNotifications(const GUID& interfaceClass) const {
+    std::lock_guard lock(mutex_);
+    return std::find(refusedNotifications_.begin(), refusedNotifications_.end(), interfaceClass) !=
+           refusedNotifications_.end();
 }
 
 void setCurrentDeviceHost(std::shared_ptr<DeviceHost> host) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Everything device-specific behind the stand-in's Windows interfaces: the device tree that
-// SetupAPI, CfgMgr32 and the hub I/O controls show, and the video-capture sources that Media
-// Foundation lists. The process has one current host (kept in this library, so the SDK and the
-// emulator share it); with none set there are no devices.
+// SetupAPI, CfgMgr32 and the hub I/O controls show, the video-capture sources that Media
+// Foundation lists, and the device-interface arrivals and removals that registered windows hear
+// of. The process has one current host (kept in this library, so the SDK and the emulator share
+// it); with none set there are no devices.
 //
 // Changes replace the host's tree or source list as a whole, so every query sees one moment and
 // queries may run on any thread while devices come and go.
@@ -40,8 +41,19 @@ public:
     std::shared_ptr<const DeviceTree> tree() const;
     std::shared_ptr<const std::vector<VideoSource>> videoSources() const;
 
+    // Every window registered for the interface's class gets WM_DEVICECHANGE with
+    // DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and the interface's path as its name. Whoever
+    // changes the host announces what changed once every query shows the change.
+    void announceArrival(const DeviceInterface& interface) const;
+    void announceRemoval(const DeviceInterface& interface) const;
+
+    // A fault to script: while refused, registrations for notifications of the class fail.
+    void refuseNotifications(const GUID& interfaceClass, bool refuse = true);
+    bool refusesNotifications(const GUID& interfaceClass) const;
+
 private:
     mutable std::mutex mutex_;
+    std::vector<GUID> refusedNotifications_;
     std::shared_ptr<const DeviceTree> tree_;
     std::shared_ptr<const std::vector<VideoSource>> sources_;
 };
