@@ -44,9 +44,10 @@ WindowRecord* UserState::window(HWND handle) {
 
 void UserState::dropIdleQueues() {
     std::erase_if(queues, [&](const auto& entry) {
-        const auto& [thread, queue] = entry;
+        const std::thread::id thread = entry.first;
+        const ThreadQueue& queue = entry.second;
         const bool ownsWindow = std::any_of(windows.begin(), windows.end(),
-                                            [&](const auto& window) { return window.second.owner == thread; });
+                                            [thread](const auto& window) { return window.second.owner == thread; });
         return !ownsWindow && queue.sent.empty() && queue.posted.empty();
     });
 }
