@@ -14,6 +14,7 @@
 #include "core/stream/processing/RLEDecoder.hpp"
 #include "core/stream/processing/SoftFilter.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
+#include "kxtest/DepthSettings.hpp"
 
 namespace libkxsensor {
 namespace {
@@ -33,14 +34,7 @@ std::vector<uint16_t> scene(uint32_t w, uint32_t h) {
 }
 
 DepthProcessParam parameters(int blocks) {
-    DepthProcessParam param;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
+    DepthProcessParam param = kxtest::disparitySettings();
     param.maxDiff = 4;
     param.maxSpeckleSize = 480;
     param.rleDecode = blocks & kRle;

@@ -14,6 +14,7 @@
 #include "core/stream/processing/RLEDecoder.hpp"
 #include "core/stream/processing/SoftFilter.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
+#include "kxtest/DepthSettings.hpp"
 #include "platform/postfilter/SpeckleFilter.hpp"
 
 namespace libkxsensor {
@@ -37,18 +38,6 @@ std::vector<uint16_t> disparityScene() {
     }
     for (size_t i = 0; i < kPixels; i += 7) codes[i] = uint16_t(codes[i] | 0x1000);
     return codes;
-}
-
-DepthProcessParam conversionParameters() {
-    DepthProcessParam param;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
-    return param;
 }
 
 class ProcessingChain : public testing::Test {
@@ -94,7 +83,7 @@ protected:
     std::shared_ptr<BufferManager> pool_;
     DepthFrame* in_ = nullptr;
     DepthFrame* out_ = nullptr;
-    DepthProcessParam param_ = conversionParameters();
+    DepthProcessParam param_ = kxtest::disparitySettings();
 };
 
 TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
@@ -103,7 +92,7 @@ TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
     for (int mask = 0; mask < 8; ++mask) {
         const bool rle = mask & 1, soft = mask & 2, disparity = mask & 4;
         SCOPED_TRACE(testing::Message() << "rle " << rle << " soft " << soft << " disparity " << disparity);
-        param_ = conversionParameters();
+        param_ = kxtest::disparitySettings();
         param_.rleDecode = rle;
         param_.softFilterEnabled = soft;
         param_.disparityToDepth = disparity;
