@@ -13,6 +13,8 @@
 
 #include <glog/logging.h>
 
+#include "FuzzInput.hpp"
+
 #include "common/Types.hpp"
 #include "core/command/ResponseValidation.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
@@ -20,27 +22,6 @@
 namespace {
 
 using namespace libkxsensor;
-
-// Hands out the fuzzer's bytes piece by piece.
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-    uint8_t byte() { return offset_ < size_ ? data_[offset_++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-    std::vector<uint8_t> bytes(size_t count) {
-        count = std::min(count, size_ - offset_);
-        std::vector<uint8_t> out(data_ + offset_, data_ + offset_ + count);
-        offset_ += count;
-        return out;
-    }
-    bool empty() const { return offset_ >= size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t offset_ = 0;
-};
 
 // Puts the magic, the opcode and the id of the last request at the start of an answer, so that
 // answers get past validation and into the data.
@@ -59,7 +40,7 @@ void echoHeader(std::vector<uint8_t>& packet, uint16_t opcode, uint16_t id) {
 
 class FuzzVendorDevice : public pal::VendorDevice {
 public:
-    explicit FuzzVendorDevice(Input& input) : input_(input) {}
+    explicit FuzzVendorDevice(FuzzInput& input) : input_(input) {}
 
     bool open() override { return true; }
     bool close() override { return true; }
@@ -84,7 +65,7 @@ public:
     bool sendBulkData(const std::vector<uint8_t>&) override { return false; }
 
 private:
-    Input& input_;
+    FuzzInput& input_;
     uint16_t opcode_ = 0;
     uint16_t id_ = 0;
     bool first_ = false;
@@ -92,7 +73,7 @@ private:
 
 class FuzzUvcDevice : public pal::UvcDevice {
 public:
-    explicit FuzzUvcDevice(Input& input) : input_(input) {}
+    explicit FuzzUvcDevice(FuzzInput& input) : input_(input) {}
 
     void probeAndCommit(pal::StreamProfile, pal::FrameCallback, int32_t) override {}
     void streamOn(pal::NotificationCallback) override {}
@@ -127,10 +108,10 @@ public:
     }
 
 private:
-    Input& input_;
+    FuzzInput& input_;
 };
 
-void validateAlone(Input& input) {
+void validateAlone(FuzzInput& input) {
     const uint16_t opcode = input.u16();
     const uint16_t id = input.u16();
     const std::vector<uint8_t> answer = input.bytes(input.u16() % 1025);
@@ -156,7 +137,7 @@ void touchChunk(KXDataTranState, KXDataChunk* chunk) {
     (void)sink;
 }
 
-void requests(IHostProtocol& protocol, Input& input) {
+void requests(IHostProtocol& protocol, FuzzInput& input) {
     while (!input.empty()) {
         try {
             switch (input.byte() % 7) {
@@ -211,7 +192,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
+    FuzzInput input(data, size);
     switch (input.byte() % 3) {
     case 0:
         validateAlone(input);

@@ -9,6 +9,8 @@
 
 #include <glog/logging.h>
 
+#include "FuzzInput.hpp"
+
 #include "core/command/DeviceCommand.hpp"
 #include "core/sensor/motion/AccelSensor.hpp"
 #include "core/stream/Frame.hpp"
@@ -16,24 +18,6 @@
 namespace {
 
 using namespace libkxsensor;
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return offset_ < size_ ? data_[offset_++] : 0; }
-    std::vector<uint8_t> bytes(size_t count) {
-        count = std::min(count, size_ - offset_);
-        std::vector<uint8_t> out(data_ + offset_, data_ + offset_ + count);
-        offset_ += count;
-        return out;
-    }
-    bool empty() const { return offset_ >= size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t offset_ = 0;
-};
 
 // Answers each structured-data read with the next reply; a reply larger than the caller's
 // buffer is a size error, as the protocol reports it.
@@ -72,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
+    FuzzInput input(data, size);
     std::vector<std::vector<uint8_t>> replies;
     replies.push_back(input.bytes(input.byte()));
     replies.push_back(input.bytes(input.byte()));
