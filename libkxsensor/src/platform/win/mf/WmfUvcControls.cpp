@@ -182,8 +182,7 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
     winapi::ComPtr<IKsTopologyInfo> topologyInfo;
     checkHresult("deviceSource_->QueryInterface( __uuidof( IKsTopologyInfo ), reinterpret_cast< void** >( "
                  "&ks_topology_info ) )",
-                 deviceSource_->QueryInterface(IKsTopologyInfo::iid,
-                                               reinterpret_cast<void**>(topologyInfo.ReleaseAndGetAddressOf())));
+                 deviceSource_.As(&topologyInfo));
     DWORD nodes = 0;
     checkHresult("get_NumNodes", topologyInfo->get_NumNodes(&nodes));
     for (DWORD i = 0; i < nodes; ++i) {
@@ -199,7 +198,7 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
                  topologyInfo->CreateNodeInstance(xuNodeId_, IID_IUnknown,
                                                   reinterpret_cast<void**>(unknown.ReleaseAndGetAddressOf())));
     checkHresult("unknown->QueryInterface( __uuidof( IKsControl ), reinterpret_cast< void** >( &xuKsControl_ ) )",
-                 unknown->QueryInterface(IKsControl::iid, reinterpret_cast<void**>(xuKsControl_.ReleaseAndGetAddressOf())));
+                 unknown.As(&xuKsControl_));
 }
 
 bool WmfUvcDevice::getXu(const ExtensionUnit& xu, uint8_t selector, uint8_t* buffer, uint32_t* length) {

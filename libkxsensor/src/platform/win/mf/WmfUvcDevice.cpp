@@ -147,8 +147,8 @@ void WmfUvcDevice::powerUp() {
     }
     checkHresult("MFCreateDeviceSource( deviceAttrs_, &deviceSource_ )",
                  MFCreateDeviceSource(deviceAttrs_.Get(), deviceSource_.ReleaseAndGetAddressOf()));
-    deviceSource_->QueryInterface(IAMCameraControl::iid, reinterpret_cast<void**>(cameraControl_.ReleaseAndGetAddressOf()));
-    deviceSource_->QueryInterface(IAMVideoProcAmp::iid, reinterpret_cast<void**>(videoProc_.ReleaseAndGetAddressOf()));
+    deviceSource_.As(&cameraControl_);
+    deviceSource_.As(&videoProc_);
     winapi::ComPtr<IMFSourceReader> reader;
     checkHresult("MFCreateSourceReaderFromMediaSource( deviceSource_, readerAttrs_, &streamReader_ )",
                  MFCreateSourceReaderFromMediaSource(deviceSource_.Get(), readerAttrs_.Get(),
