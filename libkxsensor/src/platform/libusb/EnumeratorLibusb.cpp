@@ -4,11 +4,11 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
-#include <sstream>
 #include <thread>
 
 #include <glog/logging.h>
 
+#include "common/StringConversion.hpp"
 #include "platform/libusb/ContextLibusb.hpp"
 #include "platform/libusb/DeviceHandleRegistry.hpp"
 #include "platform/libusb/UsbDeviceLibusb.hpp"
@@ -32,15 +32,6 @@ std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);) {
-        parts.push_back(part);
-    }
-    return parts;
 }
 
 // The second '&' piece of the third part of an id split at `separator`, when the first part is

@@ -12,7 +12,7 @@ struct UsbInterfaceInfo {
     std::string id;      // getUsbDeviceId of the device; shared by all its interfaces
     uint16_t vid = 0;
     uint16_t pid = 0;
-    uint16_t mi = 0;     // position in the configuration's interface list
+    uint16_t mi = 0;     // bInterfaceNumber of alternate setting 0
     std::string uid;     // lower-case unique id of the physical device; may be empty
     std::string serial;  // filled by getUsbSerialNumber only
     std::string hubId;   // instance part of the parent hub's path; empty without a parent

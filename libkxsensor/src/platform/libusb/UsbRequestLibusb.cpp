@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kIsochronous = 1;
 constexpr uint8_t kBulk = 2;
 constexpr uint8_t kInterrupt = 3;
-constexpr auto kPoll = std::chrono::milliseconds(10);
 constexpr auto kDestroyWait = std::chrono::milliseconds(100);
 }  // namespace
 
@@ -48,9 +47,7 @@ UsbRequestLibusb::UsbRequestLibusb(libusb_device_handle* handle, std::shared_ptr
 UsbRequestLibusb::~UsbRequestLibusb() {
     if (isActive()) {
         libusb_cancel_transfer(transfer_.get());
-        for (auto waited = std::chrono::milliseconds(0); isActive() && waited < kDestroyWait; waited += kPoll) {
-            std::this_thread::sleep_for(kPoll);
-        }
+        waitUntilIdle(kDestroyWait);
     }
     transfer_.reset();
 }

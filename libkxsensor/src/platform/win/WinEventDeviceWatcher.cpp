@@ -86,13 +86,15 @@ void notify(Data& data, KxPalDeviceInfoGroup next) {
     callback(std::move(old), std::move(next));
 }
 
-void onDeviceArrival(Data& data) {
-    KxPalDeviceInfoGroup next;
-    next.hidInfos = data.platform->queryHidDeviceInfo();
-    next.usbInfos = data.platform->queryUsbDeviceInfo();
-    next.uvcInfos = data.platform->queryUvcDeviceInfo();
-    notify(data, std::move(next));
+KxPalDeviceInfoGroup queryAll(KxPal& platform) {
+    KxPalDeviceInfoGroup group;
+    group.hidInfos = platform.queryHidDeviceInfo();
+    group.usbInfos = platform.queryUsbDeviceInfo();
+    group.uvcInfos = platform.queryUvcDeviceInfo();
+    return group;
 }
+
+void onDeviceArrival(Data& data) { notify(data, queryAll(*data.platform)); }
 
 std::string beforeBrace(const std::string& path) { return path.substr(0, path.find('{')); }
 
@@ -197,9 +199,7 @@ void runWatcher(const std::shared_ptr<Data>& data) {
 
 win_event_device_watcher::win_event_device_watcher(KxPal* platform) : data_(std::make_shared<Data>()) {
     data_->platform = platform;
-    data_->lastGroup.hidInfos = platform->queryHidDeviceInfo();
-    data_->lastGroup.usbInfos = platform->queryUsbDeviceInfo();
-    data_->lastGroup.uvcInfos = platform->queryUvcDeviceInfo();
+    data_->lastGroup = queryAll(*platform);
 }
 
 win_event_device_watcher::~win_event_device_watcher() {

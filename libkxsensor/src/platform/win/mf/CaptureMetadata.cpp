@@ -55,9 +55,7 @@ SampleMetadata::SampleMetadata(IMFSample* sample) {
         return;
     }
     winapi::ComPtr<IMFAttributes> items;
-    if (!unknown ||
-        FAILED(unknown->QueryInterface(IMFAttributes::iid, reinterpret_cast<void**>(items.ReleaseAndGetAddressOf()))) ||
-        !items) {
+    if (!unknown || FAILED(unknown.As(&items)) || !items) {
         return;
     }
     winapi::ComPtr<IMFMediaBuffer> buffer;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <kavrix/KXTypes.h>
+
 #include "platform/winapi/dshow/CameraControls.hpp"
 
 namespace libkxsensor::pal {
@@ -22,22 +24,22 @@ std::optional<ControlRow> find(const std::array<ControlRow, N>& rows, uint32_t c
 }  // namespace
 
 const std::array<ControlRow, 11> processingUnitRows = {{
-    {2005, VideoProcAmp_Brightness, false},
-    {2009, VideoProcAmp_Contrast, false},
-    {2014, VideoProcAmp_Hue, false},
-    {2008, VideoProcAmp_Saturation, false},
-    {2006, VideoProcAmp_Sharpness, false},
-    {2010, VideoProcAmp_Gamma, false},
-    {2004, VideoProcAmp_WhiteBalance, false},
-    {kAutoWhiteBalanceControl, VideoProcAmp_WhiteBalance, true},
-    {2013, VideoProcAmp_BacklightCompensation, false},
-    {2002, VideoProcAmp_Gain, false},
-    {2015, VideoProcAmp_PowerLineFrequency, false},
+    {KX_SENSOR_PROPERTY_BRIGHTNESS_INT, VideoProcAmp_Brightness, false},
+    {KX_SENSOR_PROPERTY_CONTRAST_INT, VideoProcAmp_Contrast, false},
+    {KX_SENSOR_PROPERTY_HUE_INT, VideoProcAmp_Hue, false},
+    {KX_SENSOR_PROPERTY_SATURATION_INT, VideoProcAmp_Saturation, false},
+    {KX_SENSOR_PROPERTY_SHARPNESS_INT, VideoProcAmp_Sharpness, false},
+    {KX_SENSOR_PROPERTY_GAMMA_INT, VideoProcAmp_Gamma, false},
+    {KX_SENSOR_PROPERTY_WHITE_BALANCE_INT, VideoProcAmp_WhiteBalance, false},
+    {KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL, VideoProcAmp_WhiteBalance, true},
+    {KX_SENSOR_PROPERTY_BACKLIGHT_COMPENSATION_INT, VideoProcAmp_BacklightCompensation, false},
+    {KX_SENSOR_PROPERTY_GAIN_INT, VideoProcAmp_Gain, false},
+    {KX_SENSOR_PROPERTY_POWER_LINE_FREQUENCY_INT, VideoProcAmp_PowerLineFrequency, false},
 }};
 
 const std::array<ControlRow, 2> cameraTerminalRows = {{
-    {kRollControl, CameraControl_Roll, false},
-    {kExposurePriorityControl, CameraControl_ExposurePriority, false},
+    {KX_SENSOR_PROPERTY_ROLL_INT, CameraControl_Roll, false},
+    {KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT, CameraControl_ExposurePriority, false},
 }};
 
 std::optional<ControlRow> processingUnitRow(uint32_t control) { return find(processingUnitRows, control); }

@@ -10,12 +10,6 @@
 
 namespace libkxsensor::pal {
 
-inline constexpr uint32_t kAutoExposureControl = 2000;
-inline constexpr uint32_t kExposureControl = 2001;
-inline constexpr uint32_t kAutoWhiteBalanceControl = 2003;
-inline constexpr uint32_t kRollControl = 2011;
-inline constexpr uint32_t kExposurePriorityControl = 2012;
-
 // One control of a processing unit or camera terminal: the property it drives and whether the
 // control is that property's automatic-mode switch.
 struct ControlRow {

@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <kavrix/KXTypes.h>
+
 #include "platform/win/CheckHresult.hpp"
 #include "platform/win/mf/UvcControlTable.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
@@ -78,11 +80,12 @@ bool WmfUvcDevice::getPu(uint32_t control, int32_t& value) {
     std::lock_guard lock(deviceMutex_);
     LONG raw = 0;
     LONG flags = 0;
-    if (control == kAutoExposureControl || control == kExposureControl) {
+    if (control == KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL || control == KX_SENSOR_PROPERTY_EXPOSURE_INT) {
         if (!answered(getCameraControl()->Get(CameraControl_Exposure, &raw, &flags))) {
             return false;
         }
-        value = control == kExposureControl ? exposureToLibrary(raw) : (flags == CameraControl_Flags_Auto ? 1 : 0);
+        value = control == KX_SENSOR_PROPERTY_EXPOSURE_INT ? exposureToLibrary(raw)
+                                                           : (flags == CameraControl_Flags_Auto ? 1 : 0);
         return true;
     }
     if (const auto row = processingUnitRow(control)) {
@@ -117,7 +120,7 @@ bool switchAutomatic(Controls* controls, LONG property, int32_t on, LONG autoFla
 
 bool WmfUvcDevice::setPu(uint32_t control, int32_t value) {
     std::lock_guard lock(deviceMutex_);
-    if (control == kExposureControl) {
+    if (control == KX_SENSOR_PROPERTY_EXPOSURE_INT) {
         IAMCameraControl* camera = getCameraControl();
         if (value <= 0) {
             // No exposure time of 0 or less exists: refused as the control refuses a bad value.
@@ -125,7 +128,7 @@ bool WmfUvcDevice::setPu(uint32_t control, int32_t value) {
         }
         return answered(camera->Set(CameraControl_Exposure, exposureToCamera(value), CameraControl_Flags_Manual));
     }
-    if (control == kAutoExposureControl) {
+    if (control == KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL) {
         return switchAutomatic(getCameraControl(), CameraControl_Exposure, value, CameraControl_Flags_Auto,
                                CameraControl_Flags_Manual);
     }
@@ -145,10 +148,11 @@ bool WmfUvcDevice::setPu(uint32_t control, int32_t value) {
 ControlRange WmfUvcDevice::getPuRange(uint32_t control) {
     std::lock_guard lock(deviceMutex_);
     LONG min = 0, max = 0, step = 0, def = 0, caps = 0;
-    if (control == kAutoExposureControl || control == kAutoWhiteBalanceControl) {
+    if (control == KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL ||
+        control == KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL) {
         return rangeOf(0, 1, 1, 1);
     }
-    if (control == kExposureControl) {
+    if (control == KX_SENSOR_PROPERTY_EXPOSURE_INT) {
         checkHresult("getCameraControl()->GetRange( CameraControl_Exposure, &minVal, &maxVal, &steppingDelta, &defVal, "
                      "&capsFlag )",
                      getCameraControl()->GetRange(CameraControl_Exposure, &min, &max, &step, &def, &caps));
@@ -159,10 +163,10 @@ ControlRange WmfUvcDevice::getPuRange(uint32_t control) {
                      getVideoProc()->GetRange(row->property, &min, &max, &step, &def, &caps));
         return rangeOf(min, max, step, def);
     }
-    if (control == kExposurePriorityControl) {
+    if (control == KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT) {
         return rangeOf(0, 1, 1, 0);
     }
-    if (control == kRollControl) {
+    if (control == KX_SENSOR_PROPERTY_ROLL_INT) {
         checkHresult("getCameraControl()->GetRange( ct.property, &minVal, &maxVal, &steppingDelta, &defVal, &capsFlag )",
                      getCameraControl()->GetRange(CameraControl_Roll, &min, &max, &step, &def, &caps));
         return rangeOf(min, max, step, def);
@@ -178,8 +182,7 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
     winapi::ComPtr<IKsTopologyInfo> topologyInfo;
     checkHresult("deviceSource_->QueryInterface( __uuidof( IKsTopologyInfo ), reinterpret_cast< void** >( "
                  "&ks_topology_info ) )",
-                 deviceSource_->QueryInterface(IKsTopologyInfo::iid,
-                                               reinterpret_cast<void**>(topologyInfo.ReleaseAndGetAddressOf())));
+                 deviceSource_.As(&topologyInfo));
     DWORD nodes = 0;
     checkHresult("get_NumNodes", topologyInfo->get_NumNodes(&nodes));
     for (DWORD i = 0; i < nodes; ++i) {
@@ -195,7 +198,7 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
                  topologyInfo->CreateNodeInstance(xuNodeId_, IID_IUnknown,
                                                   reinterpret_cast<void**>(unknown.ReleaseAndGetAddressOf())));
     checkHresult("unknown->QueryInterface( __uuidof( IKsControl ), reinterpret_cast< void** >( &xuKsControl_ ) )",
-                 unknown->QueryInterface(IKsControl::iid, reinterpret_cast<void**>(xuKsControl_.ReleaseAndGetAddressOf())));
+                 unknown.As(&xuKsControl_));
 }
 
 bool WmfUvcDevice::getXu(const ExtensionUnit& xu, uint8_t selector, uint8_t* buffer, uint32_t* length) {

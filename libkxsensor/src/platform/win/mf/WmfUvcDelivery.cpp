@@ -64,7 +64,7 @@ void WmfUvcDevice::deliver(DWORD streamIndex, IMFSample* sample) {
     try {
         std::lock_guard lock(streamsMutex_);
         const DeliveringThread delivering(deliveringThread_);
-        // Checked again under the lock: once stopDeliveries has passed it, nothing is delivered.
+        // Checked again under the lock: once stopCallbacks has passed it, nothing is delivered.
         if (callbacksEnabled_.load(std::memory_order_acquire) && streamIndex < streamSlots_.size() &&
             streamSlots_[streamIndex].frameCallback) {
             const StreamSlot& slot = streamSlots_[streamIndex];

@@ -143,12 +143,12 @@ void WmfUvcDevice::powerUp() {
     }
     {
         SlotLock lock(*this);
-        streamSlots_.resize(streamSlotCount_);
+        streamSlots_.resize(ReaderSignals::kStreams);
     }
     checkHresult("MFCreateDeviceSource( deviceAttrs_, &deviceSource_ )",
                  MFCreateDeviceSource(deviceAttrs_.Get(), deviceSource_.ReleaseAndGetAddressOf()));
-    deviceSource_->QueryInterface(IAMCameraControl::iid, reinterpret_cast<void**>(cameraControl_.ReleaseAndGetAddressOf()));
-    deviceSource_->QueryInterface(IAMVideoProcAmp::iid, reinterpret_cast<void**>(videoProc_.ReleaseAndGetAddressOf()));
+    deviceSource_.As(&cameraControl_);
+    deviceSource_.As(&videoProc_);
     winapi::ComPtr<IMFSourceReader> reader;
     checkHresult("MFCreateSourceReaderFromMediaSource( deviceSource_, readerAttrs_, &streamReader_ )",
                  MFCreateSourceReaderFromMediaSource(deviceSource_.Get(), readerAttrs_.Get(),
@@ -323,16 +323,15 @@ bool WmfUvcDevice::startStream(const StreamProfile& wanted, const FrameCallback&
 
 void WmfUvcDevice::startCallbacks() { callbacksEnabled_.exchange(true); }
 
-void WmfUvcDevice::stopCallbacks() { stopDeliveries(); }
-
-void WmfUvcDevice::stopDeliveries() {
+// After it no delivery runs and none starts until startCallbacks.
+void WmfUvcDevice::stopCallbacks() {
     callbacksEnabled_.exchange(false);
     // A delivery that began before holds the lock until it is done; later ones see the flag.
     SlotLock lock(*this);
 }
 
 void WmfUvcDevice::closeStream(const StreamProfile& profile) {
-    stopDeliveries();
+    stopCallbacks();
     presenceCheck();
     std::optional<size_t> found;
     {

@@ -98,8 +98,6 @@ private:
     bool startStream(const StreamProfile& wanted, const FrameCallback& callback, const mf_profile& native,
                      IMFMediaType* mediaType);
     void flush(DWORD streamIndex);
-    // Frame delivery off: after it no delivery runs and none starts until startCallbacks.
-    void stopDeliveries();
     winapi::ComPtr<IMFSourceReader> reader() const;
 
     // Sample delivery, on the reader's worker threads.
@@ -122,7 +120,6 @@ private:
     winapi::ComPtr<IKsControl> xuKsControl_;
     uint32_t xuNodeId_ = 0;
     const std::shared_ptr<ReaderSignals> signals_ = std::make_shared<ReaderSignals>();
-    const uint16_t streamSlotCount_ = ReaderSignals::kStreams;
     std::vector<StreamSlot> streamSlots_;
     std::array<std::atomic<bool>, ReaderSignals::kStreams> reading_{};  // a started stream keeps reading
     std::mutex streamsMutex_;

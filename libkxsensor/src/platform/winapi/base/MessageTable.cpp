@@ -62,7 +62,6 @@ const std::unordered_map<DWORD, std::string_view>& messages() {
         {static_cast<DWORD>(MF_E_BAD_STARTUP_VERSION), "The version given to MFStartup is not supported.\r\n"},
         {static_cast<DWORD>(MF_E_ATTRIBUTENOTFOUND), "The requested attribute was not found.\r\n"},
         {static_cast<DWORD>(MF_E_HW_MFT_FAILED_START_STREAMING), "The camera could not start streaming.\r\n"},
-        {static_cast<DWORD>(MF_E_NO_SAMPLE_TIMESTAMP), "No sample timestamp was found.\r\n"},
         {static_cast<DWORD>(MF_E_SHUTDOWN), "The object was shut down.\r\n"},
     };
     return table;

@@ -167,5 +167,3 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH text, int length, LPWS
     }
     return winapi::deliver(*converted, output, outputSize);
 }
-
-UINT GetACP() { return CP_UTF8; }

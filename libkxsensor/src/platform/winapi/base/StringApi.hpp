@@ -18,7 +18,6 @@ inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR output, int outputSize,
                         LPCCH defaultChar, LPBOOL usedDefaultChar);
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH text, int length, LPWSTR output, int outputSize);
-UINT GetACP();
 
 namespace winapi {
 

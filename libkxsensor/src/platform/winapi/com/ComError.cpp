@@ -20,7 +20,7 @@ std::string fallbackMessage(HRESULT code) {
 
 }  // namespace
 
-ComError::ComError(HRESULT code) : code_(code) {
+ComError::ComError(HRESULT code) {
     std::string text;
     if (auto message = winapi::systemMessage(static_cast<DWORD>(code))) {
         text = *message;

@@ -10,12 +10,10 @@ class ComError {
 public:
     explicit ComError(HRESULT code);
 
-    HRESULT Error() const { return code_; }
     // The system's text for the code; without one, "IDispatch error #n" for the dispatch range
     // 0x80040201 to 0x8004FFFF (n = low word - 0x200), else "Unknown error 0x" and the code.
     const WCHAR* ErrorMessage() const { return message_.c_str(); }
 
 private:
-    HRESULT code_;
     std::u16string message_;
 };

@@ -34,11 +34,6 @@ public:
     T* operator->() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
 
-    // Takes over a reference that the caller owns.
-    void Attach(T* object) {
-        release();
-        object_ = object;
-    }
     // Hands the reference to the caller.
     T* Detach() { return std::exchange(object_, nullptr); }
     void Reset() { release(); }

@@ -40,10 +40,6 @@ struct IKsControl : IUnknown {
 
     virtual HRESULT KsProperty(KSPROPERTY* property, ULONG propertyLength, LPVOID data, ULONG dataLength,
                                ULONG* bytesReturned) = 0;
-    virtual HRESULT KsMethod(KSPROPERTY* method, ULONG methodLength, LPVOID data, ULONG dataLength,
-                             ULONG* bytesReturned) = 0;
-    virtual HRESULT KsEvent(KSPROPERTY* event, ULONG eventLength, LPVOID data, ULONG dataLength,
-                            ULONG* bytesReturned) = 0;
 };
 
 // The topology of a device source: its nodes by index, each of a node type. A node instance

@@ -46,9 +46,6 @@ public:
         return device_->nodeProperty(request, data, dataLength, bytesReturned);
     }
 
-    HRESULT KsMethod(KSPROPERTY*, ULONG, LPVOID, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT KsEvent(KSPROPERTY*, ULONG, LPVOID, ULONG, ULONG*) override { return E_NOTIMPL; }
-
 private:
     const std::shared_ptr<VideoSourceDevice> device_;
     const ULONG node_;
@@ -104,7 +101,6 @@ public:
     using Offered = Interface;
 
     ControlsObject(IUnknown& owner, const SourceState& state) : EmbeddedObject<Interface>(owner), state_(state) {}
-
 
     HRESULT GetRange(LONG property, LONG* min, LONG* max, LONG* step, LONG* defaultValue, LONG* caps) override {
         if (min == nullptr || max == nullptr || step == nullptr || defaultValue == nullptr || caps == nullptr) {

@@ -22,7 +22,7 @@ struct IDeviceSourceInternals : IUnknown {
     static constexpr IID iid = guid("0c2f7d4e-91b3-4a6d-8e55-3f0a6b2c9d71");
 
     virtual std::shared_ptr<VideoSourceDevice> device() = 0;
-    // False once the source is shut down; the listener is then told at once.
+    // False once the source is shut down: the listener is not kept.
     virtual bool watchShutdown(std::weak_ptr<SourceShutdownListener> listener) = 0;
 };
 

@@ -1,10 +1,8 @@
 #include "platform/winapi/mf/MediaBuffer.hpp"
 
 #include <atomic>
-#include <vector>
 
 #include "platform/winapi/mf/MediaBufferImpl.hpp"
-#include "platform/winapi/mf/MfApi.hpp"
 
 namespace winapi {
 
@@ -12,14 +10,6 @@ namespace {
 
 std::atomic<uint64_t> locksTaken{0};
 std::atomic<int64_t> locksOutstanding{0};
-
-class MemoryBuffer : public MediaBufferImpl<ComObject<IMFMediaBuffer>> {
-public:
-    explicit MemoryBuffer(DWORD maxLength) : bytes_(maxLength) { setMemory(bytes_.data(), maxLength, 0); }
-
-private:
-    std::vector<BYTE> bytes_;
-};
 
 }  // namespace
 
@@ -35,14 +25,3 @@ MediaBufferLocks mediaBufferLocks() {
 }
 
 }  // namespace winapi
-
-HRESULT MFCreateMemoryBuffer(DWORD maxLength, IMFMediaBuffer** buffer) {
-    if (buffer == nullptr) {
-        return E_POINTER;
-    }
-    if (!winapi::mediaFoundationStarted()) {
-        return MF_E_PLATFORM_NOT_INITIALIZED;
-    }
-    *buffer = winapi::makeComObject<winapi::MemoryBuffer>(maxLength).Detach();
-    return S_OK;
-}

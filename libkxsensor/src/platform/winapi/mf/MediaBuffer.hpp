@@ -16,13 +16,7 @@ struct IMFMediaBuffer : IUnknown {
     // MF_E_INVALIDREQUEST without a Lock to balance.
     virtual HRESULT Unlock() = 0;
     virtual HRESULT GetCurrentLength(DWORD* length) = 0;
-    // E_INVALIDARG beyond the maximum length.
-    virtual HRESULT SetCurrentLength(DWORD length) = 0;
-    virtual HRESULT GetMaxLength(DWORD* length) = 0;
 };
-
-// A buffer of `maxLength` zero bytes with a current length of 0.
-HRESULT MFCreateMemoryBuffer(DWORD maxLength, IMFMediaBuffer** buffer);
 
 namespace winapi {
 

@@ -54,22 +54,6 @@ public:
         return S_OK;
     }
 
-    HRESULT SetCurrentLength(DWORD length) override {
-        if (length > maxLength_) {
-            return E_INVALIDARG;
-        }
-        currentLength_ = length;
-        return S_OK;
-    }
-
-    HRESULT GetMaxLength(DWORD* length) override {
-        if (length == nullptr) {
-            return E_POINTER;
-        }
-        *length = maxLength_;
-        return S_OK;
-    }
-
     bool locked() const { return locks_.load(std::memory_order_acquire) != 0; }
 
 protected:

@@ -7,10 +7,7 @@
 
 namespace {
 
-class MediaType : public winapi::AttributesImpl<IMFMediaType> {
-public:
-    HRESULT GetMajorType(GUID* majorType) override { return GetGUID(MF_MT_MAJOR_TYPE, majorType); }
-};
+class MediaType : public winapi::AttributesImpl<IMFMediaType> {};
 
 }  // namespace
 

@@ -9,8 +9,6 @@
 struct IMFMediaType : IMFAttributes {
     using Base = IMFAttributes;
     static constexpr IID iid = winapi::guid("ae092787-0450-4dcb-be02-bc23d0d2311f");
-
-    virtual HRESULT GetMajorType(GUID* majorType) = 0;
 };
 
 HRESULT MFCreateMediaType(IMFMediaType** mediaType);

@@ -42,7 +42,6 @@ void PooledSample::fill(const CapturedSample& captured) {
         const DWORD length = captured.metadataBufferLength.value_or(static_cast<DWORD>(captured.metadata.size()));
         metadataBuffer_.copy(captured.metadata, length);
     }
-    time_ = captured.time;
 }
 
 HRESULT PooledSample::GetUnknown(REFGUID key, REFIID iid, LPVOID* object) {
@@ -56,14 +55,6 @@ HRESULT PooledSample::GetUnknown(REFGUID key, REFIID iid, LPVOID* object) {
     return AttributesImpl::GetUnknown(key, iid, object);
 }
 
-HRESULT PooledSample::GetBufferCount(DWORD* count) {
-    if (count == nullptr) {
-        return E_POINTER;
-    }
-    *count = hasFrame_ ? 1 : 0;
-    return S_OK;
-}
-
 HRESULT PooledSample::GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) {
     if (buffer == nullptr) {
         return E_POINTER;
@@ -73,23 +64,6 @@ HRESULT PooledSample::GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) {
         return E_INVALIDARG;
     }
     return frame_.QueryInterface(IMFMediaBuffer::iid, reinterpret_cast<void**>(buffer));
-}
-
-// The reader's samples carry the device's frame only.
-HRESULT PooledSample::AddBuffer(IMFMediaBuffer*) { return MF_E_INVALIDREQUEST; }
-HRESULT PooledSample::RemoveAllBuffers() { return MF_E_INVALIDREQUEST; }
-
-HRESULT PooledSample::GetSampleTime(LONGLONG* time) {
-    if (time == nullptr) {
-        return E_POINTER;
-    }
-    *time = time_;
-    return S_OK;
-}
-
-HRESULT PooledSample::SetSampleTime(LONGLONG time) {
-    time_ = time;
-    return S_OK;
 }
 
 }  // namespace winapi

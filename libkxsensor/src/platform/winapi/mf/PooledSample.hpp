@@ -27,12 +27,7 @@ public:
     void fill(const CapturedSample& captured);
 
     HRESULT GetUnknown(REFGUID key, REFIID iid, LPVOID* object) override;
-    HRESULT GetBufferCount(DWORD* count) override;
     HRESULT GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) override;
-    HRESULT AddBuffer(IMFMediaBuffer* buffer) override;
-    HRESULT RemoveAllBuffers() override;
-    HRESULT GetSampleTime(LONGLONG* time) override;
-    HRESULT SetSampleTime(LONGLONG time) override;
 
 private:
     class FrameBuffer : public MediaBufferImpl<EmbeddedObject<IMFMediaBuffer>> {
@@ -68,7 +63,6 @@ private:
     MetadataBuffer metadataBuffer_{*this};
     MetadataAttributes metadata_{*this, metadataBuffer_};
     bool hasMetadata_ = false;
-    LONGLONG time_ = 0;
 };
 
 }  // namespace winapi

@@ -72,18 +72,6 @@ public:
         source_.Reset();
     }
 
-    HRESULT getSelection(DWORD index, BOOL* selected) {
-        if (selected == nullptr) {
-            return E_POINTER;
-        }
-        std::lock_guard lock(mutex_);
-        if (HRESULT hr = check(index); FAILED(hr)) {
-            return hr;
-        }
-        *selected = streams_[index].selected ? TRUE : FALSE;
-        return S_OK;
-    }
-
     HRESULT setSelection(DWORD index, BOOL selected) {
         std::lock_guard lock(mutex_);
         if (index == MF_SOURCE_READER_ALL_STREAMS) {
@@ -386,7 +374,6 @@ public:
     explicit SourceReader(std::shared_ptr<ReaderCore> core) : core_(std::move(core)) {}
     ~SourceReader() override { core_->release(); }
 
-    HRESULT GetStreamSelection(DWORD index, BOOL* selected) override { return core_->getSelection(index, selected); }
     HRESULT SetStreamSelection(DWORD index, BOOL selected) override { return core_->setSelection(index, selected); }
     HRESULT GetNativeMediaType(DWORD index, DWORD typeIndex, IMFMediaType** type) override {
         return core_->nativeType(index, typeIndex, type);

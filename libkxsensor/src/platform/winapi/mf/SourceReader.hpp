@@ -38,7 +38,6 @@ struct IMFSourceReader : IUnknown {
     using Base = IUnknown;
     static constexpr IID iid = winapi::guid("1686d176-1d5e-49e9-a6ae-5e31d1f3a3c3");
 
-    virtual HRESULT GetStreamSelection(DWORD streamIndex, BOOL* selected) = 0;
     // Also MF_SOURCE_READER_ALL_STREAMS. A deselected stream drops its queued requests.
     virtual HRESULT SetStreamSelection(DWORD streamIndex, BOOL selected) = 0;
     // A new media type per call; MF_E_NO_MORE_TYPES past the last.

@@ -71,7 +71,7 @@ TEST_P(ControlTable, ReachesItsProperty) {
     ASSERT_TRUE(setting.has_value());
     EXPECT_EQ(setting->value, c.newValue);
     EXPECT_FALSE(setting->automatic);
-    if (c.control != kExposurePriorityControl) {
+    if (c.control != KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT) {
         EXPECT_EQ(valueOf(device_->getPuRange(c.control).def), c.defaultValue);
     }
 }
@@ -106,17 +106,18 @@ TEST(ExposureUnits, ConvertBetweenLogSecondsAndHundredMicroseconds) {
 
 TEST_F(ColorControls, ExposureIsConvertedBothWays) {
     int32_t value = 0;
-    ASSERT_TRUE(device_->getPu(kExposureControl, value));
+    ASSERT_TRUE(device_->getPu(KX_SENSOR_PROPERTY_EXPOSURE_INT, value));
     EXPECT_EQ(value, 156);  // the camera's -6
-    ASSERT_TRUE(device_->setPu(kExposureControl, 312));
+    ASSERT_TRUE(device_->setPu(KX_SENSOR_PROPERTY_EXPOSURE_INT, 312));
     EXPECT_EQ(function_->control(UvcControlUnit::CameraTerminal, 4)->value, -5);
-    EXPECT_EQ(valuesOf(device_->getPuRange(kExposureControl)), (std::vector<int32_t>{1, 5000, 1, 156}));
+    EXPECT_EQ(valuesOf(device_->getPuRange(KX_SENSOR_PROPERTY_EXPOSURE_INT)),
+              (std::vector<int32_t>{1, 5000, 1, 156}));
 }
 
 TEST_F(ColorControls, AnExposureOfZeroOrLessIsRefusedWithoutReachingTheCamera) {
     const unsigned requests = function_->controlRequests();
     for (int32_t value : {0, -100}) {
-        EXPECT_THROW(device_->setPu(kExposureControl, value), windows_pal_exception);
+        EXPECT_THROW(device_->setPu(KX_SENSOR_PROPERTY_EXPOSURE_INT, value), windows_pal_exception);
     }
     EXPECT_EQ(function_->controlRequests(), requests);
 }
@@ -144,16 +145,21 @@ TEST_P(AutoSwitch, OnIsAutomaticOffRestoresTheDefault) {
     EXPECT_TRUE(function_->control(c.unit, c.property)->automatic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, AutoSwitch,
-                         testing::Values(AutoCase{kAutoExposureControl, UvcControlUnit::CameraTerminal, 4, -6},
-                                         AutoCase{kAutoWhiteBalanceControl, UvcControlUnit::ProcessingUnit, 7, 4600}));
+INSTANTIATE_TEST_SUITE_P(
+    Switches, AutoSwitch,
+    testing::Values(
+        AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL, UvcControlUnit::CameraTerminal, 4, -6},
+        AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL, UvcControlUnit::ProcessingUnit, 7, 4600}));
 
 TEST(WmfUvcControls, FixedRangesNeedNeitherPowerNorTheCamera) {
     EmulatedUvcCamera camera;
     const auto device = camera.open(kColorMi);
-    EXPECT_EQ(valuesOf(device->getPuRange(kAutoExposureControl)), (std::vector<int32_t>{0, 1, 1, 1}));
-    EXPECT_EQ(valuesOf(device->getPuRange(kAutoWhiteBalanceControl)), (std::vector<int32_t>{0, 1, 1, 1}));
-    EXPECT_EQ(valuesOf(device->getPuRange(kExposurePriorityControl)), (std::vector<int32_t>{0, 1, 1, 0}));
+    EXPECT_EQ(valuesOf(device->getPuRange(KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL)),
+              (std::vector<int32_t>{0, 1, 1, 1}));
+    EXPECT_EQ(valuesOf(device->getPuRange(KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL)),
+              (std::vector<int32_t>{0, 1, 1, 1}));
+    EXPECT_EQ(valuesOf(device->getPuRange(KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT)),
+              (std::vector<int32_t>{0, 1, 1, 0}));
     EXPECT_EQ(camera.function(kColorMi)->controlRequests(), 0u);
 }
 
