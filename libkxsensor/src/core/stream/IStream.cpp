@@ -41,14 +41,14 @@ IStream::IStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<IS
 IStream::~IStream() { deInitIfRunning(); }
 
 void IStream::deInitIfRunning() {
-    bool running = false;
-    {
-        std::lock_guard lock(workerMutex_);
-        running = running_ && running_->load();
-    }
-    if (running) {
+    if (workerRunning()) {
         IStream::deInit();
     }
+}
+
+bool IStream::workerRunning() {
+    std::lock_guard lock(workerMutex_);
+    return running_ && running_->load();
 }
 
 void IStream::logText(const char* text) const {
@@ -58,16 +58,10 @@ void IStream::logText(const char* text) const {
 }
 
 void IStream::init() {
-    {
-        std::lock_guard lock(workerMutex_);
-        if (running_ && running_->load()) {
-            return;
-        }
+    if (workerRunning()) {
+        return;
     }
-    const std::weak_ptr<IStream> weak = weak_from_this();
-    if (weak.expired()) {
-        throw std::bad_weak_ptr();
-    }
+    const std::weak_ptr<IStream> weak = shared_from_this();  // std::bad_weak_ptr unless shared
     logText(texts_.initStart);
     getProcessingManager();
     registerFrameCallbackToDriver();

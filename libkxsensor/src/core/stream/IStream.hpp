@@ -83,6 +83,7 @@ protected:
     void deInitIfRunning();
 
 private:
+    bool workerRunning();
     void stopWorker();
     // One turn after a frame was taken: the chain, then the callback. Owns the frame's reference.
     void handOn(Frame* frame);
