@@ -43,8 +43,6 @@ DepthStream::DepthStream(const std::shared_ptr<StreamProfile>& profile, std::wea
                          std::shared_ptr<BufferManager> pool)
     : IStream(profile, std::move(sensor), std::move(pool), kDepthTexts) {}
 
-DepthStream::~DepthStream() { deInitIfRunning(); }
-
 void DepthStream::setDisparityParam(const DepthProcessParam& param) {
     std::lock_guard lock(chainMutex());
     param_ = param;

@@ -38,9 +38,9 @@ IStream::IStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<IS
                  std::shared_ptr<BufferManager> pool, const StreamLogTexts& texts)
     : texts_(texts), profile_(profile->as<VideoStreamProfile>()), pool_(std::move(pool)), sensor_(std::move(sensor)) {}
 
-IStream::~IStream() { deInitIfRunning(); }
-
-void IStream::deInitIfRunning() {
+IStream::~IStream() {
+    // The worker holds the stream only while it hands a frame on, so from here on it runs
+    // nothing of the stream: it waits for a frame or the flush.
     if (workerRunning()) {
         IStream::deInit();
     }
