@@ -9,10 +9,7 @@
 
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/DepthFrame.hpp"
-#include "core/stream/processing/Disparity2Depth.hpp"
-#include "core/stream/processing/ProcessingManager.hpp"
-#include "core/stream/processing/RLEDecoder.hpp"
-#include "core/stream/processing/SoftFilter.hpp"
+#include "core/stream/processing/DepthProcessingChain.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
 #include "kxtest/DepthSettings.hpp"
 
@@ -75,12 +72,9 @@ void runChain(benchmark::State& state, int blocks) {
     const std::vector<uint16_t> codes = scene(w, h);
     const std::vector<uint8_t> coded = kxemu::encodeRleDepth(codes.data(), w, h);
     DepthProcessParam param = parameters(blocks);
-    ProcessingManager chain;
-    chain.addBlock(std::make_shared<RLEDecoder>(param), 0);
-    chain.addBlock(std::make_shared<SoftFilter>(param), 1);
-    chain.addBlock(std::make_shared<Disparity2Depth>(param), 2);
+    const std::shared_ptr<ProcessingManager> chain = makeDepthProcessingChain(param);
     const uint32_t format = (blocks & kRle) ? KX_FORMAT_RLE : KX_FORMAT_Y16;
-    chain.initAll(format);
+    chain->initAll(format);
     Frames frames(w, h);
     for (auto _ : state) {
         state.PauseTiming();  // every frame arrives fresh from the camera
@@ -94,7 +88,7 @@ void runChain(benchmark::State& state, int blocks) {
         frames.in()->setFormat(format);
         frames.out()->copyInfo(*frames.in());
         state.ResumeTiming();
-        chain.process(frames.in(), frames.out());
+        chain->process(frames.in(), frames.out());
         benchmark::DoNotOptimize(frames.out()->getData());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 2);

@@ -8,6 +8,7 @@
 #include "common/Types.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/DepthFrame.hpp"
+#include "core/stream/processing/DepthProcessingChain.hpp"
 #include "core/stream/processing/Disparity2Depth.hpp"
 #include "core/stream/processing/DisparityTable.hpp"
 #include "core/stream/processing/ProcessingManager.hpp"
@@ -73,13 +74,6 @@ protected:
         return pixels;
     }
 
-    // The depth chain of a stream, on the stream's copy of the settings.
-    void buildChain(ProcessingManager& chain) {
-        chain.addBlock(std::make_shared<RLEDecoder>(param_), 0);
-        chain.addBlock(std::make_shared<SoftFilter>(param_), 1);
-        chain.addBlock(std::make_shared<Disparity2Depth>(param_), 2);
-    }
-
     std::shared_ptr<BufferManager> pool_;
     DepthFrame* in_ = nullptr;
     DepthFrame* out_ = nullptr;
@@ -96,10 +90,10 @@ TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
         param_.rleDecode = rle;
         param_.softFilterEnabled = soft;
         param_.disparityToDepth = disparity;
-        ProcessingManager chain;
-        buildChain(chain);
-        chain.initAll(rle ? KX_FORMAT_RLE : KX_FORMAT_Y16);
-        ASSERT_EQ(chain.enabledCount(), uint32_t(rle + soft + disparity));
+        // The depth chain of a stream, on the stream's copy of the settings.
+        const std::shared_ptr<ProcessingManager> chain = makeDepthProcessingChain(param_);
+        chain->initAll(rle ? KX_FORMAT_RLE : KX_FORMAT_Y16);
+        ASSERT_EQ(chain->enabledCount(), uint32_t(rle + soft + disparity));
 
         std::vector<uint16_t> expected = scene;
         if (rle) {
@@ -117,11 +111,11 @@ TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
             buildDisparityTable(param_, table);
             for (auto& p : expected) p = table[p & 0x0FFF];
         }
-        if (chain.enabledCount() == 0) {
+        if (chain->enabledCount() == 0) {
             continue;  // the stream hands the sensor's frame on untouched
         }
         out_->copyInfo(*in_);
-        chain.process(in_, out_);
+        chain->process(in_, out_);
         EXPECT_EQ(out_->getDataSize(), kPixels * 2);
         EXPECT_EQ(out_->getFormat(), uint32_t(KX_FORMAT_Y16));
         EXPECT_EQ(pixelsOf(out_), expected);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "core/stream/processing/DisparityTable.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
 #include "kxtest/DepthSettings.hpp"
+#include "kxtest/Eventually.hpp"
 #include "kxtest/FrameCollector.hpp"
 #include "kxtest/LogCapture.hpp"
 
@@ -33,6 +36,8 @@ using kxtest::StubSensor;
 constexpr uint32_t kWidth = 16;
 constexpr uint32_t kHeight = 8;
 constexpr uint32_t kImageBytes = kWidth * kHeight * 2;
+// Bounds a wait for the worker, so that a stream that never ends fails instead of hanging.
+constexpr std::chrono::seconds kLiveness{10};
 
 struct StreamClass {
     const char* name;
@@ -266,7 +271,7 @@ TEST_P(StreamTest, StreamMayBeLetGoFromItsOwnCallback) {
     stream->start(s.frames.callback(), nullptr, s.profile);
     s.sensor->deliver(s.frame());
     // Until the stream is gone: then the test's is the last hold of the pool.
-    while (!released || s.pool.use_count() > 1) std::this_thread::yield();
+    ASSERT_TRUE(kxtest::eventually([&] { return released && s.pool.use_count() == 1; }, kLiveness));
     std::weak_ptr<ISensor> sensor = s.sensor;
     s.sensor.reset();
     EXPECT_TRUE(sensor.expired());  // the stream held only a weak reference
@@ -285,7 +290,7 @@ TEST_P(StreamTest, CallbackMayStopAndDeInitItsOwnStream) {
     s.sensor->deliver(s.frame());
     s.sensor->deliver(s.frame());
     ASSERT_TRUE(s.frames.waitFor(1));
-    while (!done) std::this_thread::yield();
+    ASSERT_TRUE(kxtest::eventually([&] { return done.load(); }, kLiveness));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(s.frames.size(), 1u);
     EXPECT_EQ(s.sensor->stops, 1);

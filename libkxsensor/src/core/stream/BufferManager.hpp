@@ -12,7 +12,8 @@
 namespace libkxsensor {
 
 // The frame pool of one producer: frames of one class with payload buffers of one size, at
-// most 40 of them, at most 10 kept idle for reuse (first recycled, first reused).
+// most 40 of them. Idle frames are reused first recycled, first reused; while more than 10 are
+// idle, each acquisition destroys one of them.
 //
 // A frame handed out holds a reference to its pool, so a pool whose owner let go lives on until
 // its last frame comes back. Only idle frames are ever destroyed.

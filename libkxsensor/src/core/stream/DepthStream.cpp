@@ -1,9 +1,6 @@
 #include "core/stream/DepthStream.hpp"
 
-#include "core/stream/processing/Disparity2Depth.hpp"
-#include "core/stream/processing/ProcessingManager.hpp"
-#include "core/stream/processing/RLEDecoder.hpp"
-#include "core/stream/processing/SoftFilter.hpp"
+#include "core/stream/processing/DepthProcessingChain.hpp"
 
 namespace libkxsensor {
 
@@ -22,7 +19,6 @@ constexpr StreamLogTexts kDepthTexts{
     .stopFailed = "DepthStream::stop() failed! sensor has been destroyed!",
 };
 
-enum ChainKey { kRleDecoder = 0, kSoftFilter = 1, kDisparity2Depth = 2 };
 constexpr int32_t kMaxDiff = 4;
 
 // Largest speckle the filter removes, by image width; 0: the device's value stays.
@@ -47,8 +43,6 @@ DepthStream::DepthStream(const std::shared_ptr<StreamProfile>& profile, std::wea
                          std::shared_ptr<BufferManager> pool)
     : IStream(profile, std::move(sensor), std::move(pool), kDepthTexts) {}
 
-DepthStream::~DepthStream() { deInitIfRunning(); }
-
 void DepthStream::setDisparityParam(const DepthProcessParam& param) {
     std::lock_guard lock(chainMutex());
     param_ = param;
@@ -60,15 +54,11 @@ DepthProcessParam DepthStream::getDisparityParam() {
 }
 
 std::shared_ptr<ProcessingManager> DepthStream::buildChain(const std::shared_ptr<ProcessingManager>& /*current*/) {
-    auto chain = std::make_shared<ProcessingManager>();
-    chain->addBlock(std::make_shared<RLEDecoder>(param_), kRleDecoder);
     param_.maxDiff = kMaxDiff;
     if (const int32_t speckle = maxSpeckleSizeFor(profile().getWidth()); speckle != 0) {
         param_.maxSpeckleSize = speckle;
     }
-    chain->addBlock(std::make_shared<SoftFilter>(param_), kSoftFilter);
-    chain->addBlock(std::make_shared<Disparity2Depth>(param_), kDisparity2Depth);
-    return chain;
+    return makeDepthProcessingChain(param_);
 }
 
 }  // namespace libkxsensor

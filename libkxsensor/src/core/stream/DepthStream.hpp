@@ -13,7 +13,6 @@ class DepthStream final : public IStream {
 public:
     DepthStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<ISensor> sensor,
                 std::shared_ptr<BufferManager> pool);
-    ~DepthStream() override;
 
     // Copies the settings; the blocks read them from the next frame on.
     void setDisparityParam(const DepthProcessParam& param);

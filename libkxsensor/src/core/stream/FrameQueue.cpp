@@ -74,6 +74,4 @@ uint32_t FrameQueue::size() const {
     return static_cast<uint32_t>(entries_.size());
 }
 
-uint32_t FrameQueue::capacity() const { return static_cast<uint32_t>(entries_.capacity()); }
-
 }  // namespace libkxsensor

@@ -32,7 +32,6 @@ public:
     void reopen();
 
     uint32_t size() const;
-    uint32_t capacity() const;
 
 private:
     void releaseEntries();

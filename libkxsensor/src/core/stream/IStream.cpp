@@ -38,17 +38,17 @@ IStream::IStream(const std::shared_ptr<StreamProfile>& profile, std::weak_ptr<IS
                  std::shared_ptr<BufferManager> pool, const StreamLogTexts& texts)
     : texts_(texts), profile_(profile->as<VideoStreamProfile>()), pool_(std::move(pool)), sensor_(std::move(sensor)) {}
 
-IStream::~IStream() { deInitIfRunning(); }
-
-void IStream::deInitIfRunning() {
-    bool running = false;
-    {
-        std::lock_guard lock(workerMutex_);
-        running = running_ && running_->load();
-    }
-    if (running) {
+IStream::~IStream() {
+    // The worker holds the stream only while it hands a frame on, so from here on it runs
+    // nothing of the stream: it waits for a frame or the flush.
+    if (workerRunning()) {
         IStream::deInit();
     }
+}
+
+bool IStream::workerRunning() {
+    std::lock_guard lock(workerMutex_);
+    return running_ && running_->load();
 }
 
 void IStream::logText(const char* text) const {
@@ -58,16 +58,10 @@ void IStream::logText(const char* text) const {
 }
 
 void IStream::init() {
-    {
-        std::lock_guard lock(workerMutex_);
-        if (running_ && running_->load()) {
-            return;
-        }
+    if (workerRunning()) {
+        return;
     }
-    const std::weak_ptr<IStream> weak = weak_from_this();
-    if (weak.expired()) {
-        throw std::bad_weak_ptr();
-    }
+    const std::weak_ptr<IStream> weak = shared_from_this();  // std::bad_weak_ptr unless shared
     logText(texts_.initStart);
     getProcessingManager();
     registerFrameCallbackToDriver();

@@ -78,11 +78,9 @@ protected:
     virtual std::shared_ptr<ProcessingManager> buildChain(const std::shared_ptr<ProcessingManager>& current);
     // Guards the chain and whatever its blocks read.
     std::mutex& chainMutex() { return chainMutex_; }
-    // What the destructor does: deInit when the worker still runs. Classes whose members the
-    // chain reads call it first in their own destructors.
-    void deInitIfRunning();
 
 private:
+    bool workerRunning();
     void stopWorker();
     // One turn after a frame was taken: the chain, then the callback. Owns the frame's reference.
     void handOn(Frame* frame);
