@@ -34,7 +34,8 @@ DepthFrame* take(BufferManager& pool, uint32_t width, uint32_t height) {
 }  // namespace
 
 // Input: width and height (one byte each, up to twice what the buffer holds), the blocks and
-// the format (one byte), the claimed data size (two bytes, up to twice the buffer), then the frame's bytes.
+// the format (one byte), the claimed data size (two bytes, up to twice the buffer), the depth
+// settings (13 bytes), then the frame's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FLAGS_minloglevel = google::GLOG_FATAL;
     FuzzInput input(data, size);
@@ -42,19 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t height = input.byte() % 64 + 1;
     const uint8_t switches = input.byte();
     const uint32_t claimed = input.u16() % (2 * kBufferSize);
-    const std::vector<uint8_t> bytes = input.bytes(kBufferSize);
 
     DepthProcessParam param;
     param.rleDecode = switches & 1;
     param.softFilterEnabled = switches & 2;
     param.disparityToDepth = switches & 4;
-    param.referenceDistance = 800;
-    param.subpixelScale = 8;
-    param.pixelSize = 0.01;
-    param.baselineFactor = 7.5f;
-    param.disparityOffset = 80;
-    param.minDepth = 100;
-    param.maxDepth = 10000;
+    param.referenceDistance = input.u16();
+    param.subpixelScale = input.byte();
+    param.pixelSize = input.byte() / 1000.0;
+    param.baselineFactor = input.byte() / 10.0f;
+    param.disparityOffset = input.byte();
+    param.minDepth = input.u16();
+    param.maxDepth = input.u16();
+    param.maxSpeckleSize = input.u16();
+    param.maxDiff = int8_t(input.byte());
+    const std::vector<uint8_t> bytes = input.bytes(kBufferSize);
     const std::shared_ptr<ProcessingManager> chain = makeDepthProcessingChain(param);
     chain->initAll((switches & 8) ? KX_FORMAT_Y16 : KX_FORMAT_RLE);
 
