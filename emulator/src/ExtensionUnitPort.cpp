@@ -4,20 +4,20 @@
 #include <cstring>
 #include <thread>
 
+#include "CommandOpcodes.hpp"
 #include "LittleEndian.hpp"
 
 namespace kxemu {
 
 namespace {
 
-// The control a reply lands in, by the request's opcode: structured-data reads in 1, chunk
-// reads (raw data, flash) in 3, everything else in 2.
+// The control a reply lands in, by the request's opcode.
 uint8_t replyControlFor(uint16_t opcode) {
     switch (opcode) {
-    case 3:
+    case kGetStructuredData:
         return 1;
-    case 18:
-    case 25:
+    case kRawDataReadChunk:
+    case kReadFlash:
         return 3;
     default:
         return 2;
