@@ -138,15 +138,6 @@ std::vector<uint8_t> ProtocolEngine::flash(uint32_t offset, uint32_t size) const
     return std::vector<uint8_t>(flash.begin() + begin, flash.begin() + end);
 }
 
-void ProtocolEngine::writeFlashBytes(uint32_t offset, const std::vector<uint8_t>& bytes) {
-    std::lock_guard lock(mutex_);
-    std::vector<uint8_t>& flash = model_.state().flash;
-    if (offset + bytes.size() > flash.size()) {
-        flash.resize(offset + bytes.size(), 0xFF);
-    }
-    std::copy(bytes.begin(), bytes.end(), flash.begin() + offset);
-}
-
 void ProtocolEngine::setAhbRegister(uint32_t reg, uint32_t value) {
     std::lock_guard lock(mutex_);
     model_.state().ahbRegisters[reg] = value;

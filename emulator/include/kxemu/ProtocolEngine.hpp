@@ -46,8 +46,6 @@ public:
     std::optional<std::vector<uint8_t>> rawData(uint32_t id) const;
     // Bytes of the flash; a range outside it is cut to the flash.
     std::vector<uint8_t> flash(uint32_t offset, uint32_t size) const;
-    // Places bytes into the flash as they are (no erase needed), growing it when they reach past its end.
-    void writeFlashBytes(uint32_t offset, const std::vector<uint8_t>& bytes);
     void setAhbRegister(uint32_t reg, uint32_t value);
     uint32_t ahbRegister(uint32_t reg) const;
     void setI2cRegister(uint32_t moduleId, uint32_t reg, uint32_t value);
