@@ -6,8 +6,6 @@
 #include "kxemu/FramePatterns.hpp"
 #include "platform/winapi/dshow/CameraControls.hpp"
 #include "platform/winapi/mf/MediaTypes.hpp"
-#include "platform/winapi/mf/MfErrors.hpp"
-#include "platform/winapi/mf/SourceReader.hpp"
 
 namespace kxemu {
 
@@ -50,7 +48,8 @@ UvcFunctionDevice::UvcFunctionDevice(UvcFunction function, std::shared_ptr<Exten
       extensionUnit_(function_.carriesExtensionUnit ? std::move(extensionUnit) : nullptr),
       attachedAt_(std::chrono::steady_clock::now()) {
     for (const UvcControl& control : function_.controls) {
-        controls_.push_back(ControlState{control, ControlSetting{control.def, control.startsAuto}});
+        controls_.emplace(std::pair(control.unit, control.property),
+                          ControlState{control, ControlSetting{control.def, control.startsAuto}});
     }
 }
 
@@ -118,12 +117,8 @@ unsigned UvcFunctionDevice::streamsStarted() const {
 
 std::optional<ControlSetting> UvcFunctionDevice::control(UvcControlUnit unit, int32_t property) const {
     std::lock_guard lock(mutex_);
-    for (const ControlState& state : controls_) {
-        if (state.description.unit == unit && state.description.property == property) {
-            return state.setting;
-        }
-    }
-    return std::nullopt;
+    const auto found = controls_.find({unit, property});
+    return found == controls_.end() ? std::nullopt : std::optional(found->second.setting);
 }
 
 uint64_t UvcFunctionDevice::clockTicks(std::chrono::steady_clock::time_point at) const {
@@ -192,14 +187,12 @@ HRESULT UvcFunctionDevice::findControl(winapi::ControlInterface controls, LONG p
         --notReadyAnswers_;
         return kNotReady;
     }
-    const UvcControlUnit unit = unitOf(controls);
-    for (ControlState& candidate : controls_) {
-        if (candidate.description.unit == unit && candidate.description.property == property) {
-            state = &candidate;
-            return S_OK;
-        }
+    const auto found = controls_.find({unitOf(controls), property});
+    if (found == controls_.end()) {
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
-    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    state = &found->second;
+    return S_OK;
 }
 
 HRESULT UvcFunctionDevice::getControl(winapi::ControlInterface controls, LONG property, LONG* value, LONG* flags) {
