@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
+#include "kxtest/Eventually.hpp"
 #include "platform/win/mf/UvcEnumeration.hpp"
 #include "platform/winapi/mf/MfApi.hpp"
 
@@ -21,14 +21,12 @@ EmulatedUvcCamera::EmulatedUvcCamera(kxemu::CameraDescription camera, std::share
 }
 
 EmulatedUvcCamera::~EmulatedUvcCamera() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const auto allGone = [this] {
-        std::lock_guard lock(mutex_);
-        return std::all_of(opened_.begin(), opened_.end(), [](const auto& device) { return device.expired(); });
-    };
-    while (!allGone() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    eventually(
+        [this] {
+            std::lock_guard lock(mutex_);
+            return std::all_of(opened_.begin(), opened_.end(), [](const auto& device) { return device.expired(); });
+        },
+        std::chrono::seconds(10));
     detach();
     MFShutdown();
 }
