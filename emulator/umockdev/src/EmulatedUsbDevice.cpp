@@ -53,6 +53,11 @@ int urbStatusOf(UsbFault fault) {
 
 }  // namespace
 
+void EmulatedUsbDevice::PendingUrb::release() const {
+    umockdev_ioctl_data_unref(urb);
+    g_object_unref(client);
+}
+
 EmulatedUsbDevice::EmulatedUsbDevice(const UsbDeviceDescription& description, uint8_t address,
                                      std::shared_ptr<const usb::DeviceDescriptors> descriptors)
     : description_(description), address_(address), descriptors_(std::move(descriptors)) {
@@ -226,9 +231,8 @@ void EmulatedUsbDevice::unplug() {
 void EmulatedUsbDevice::releaseAll() {
     std::lock_guard lock(mutex_);
     for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
-        for (PendingUrb& pending : *queue) {
-            umockdev_ioctl_data_unref(pending.urb);
-            g_object_unref(pending.client);
+        for (const PendingUrb& pending : *queue) {
+            pending.release();
         }
         queue->clear();
     }
@@ -530,8 +534,7 @@ void EmulatedUsbDevice::reapUrb(UMockdevIoctlClient* client) {
     g_autoptr(UMockdevIoctlData) pointer =
         umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
     umockdev_ioctl_data_set_ptr(pointer, 0, pending.urb);
-    umockdev_ioctl_data_unref(pending.urb);
-    g_object_unref(pending.client);
+    pending.release();
     finish(client, 0);
 }
 
@@ -579,8 +582,7 @@ void EmulatedUsbDevice::purgeClosedClients() {
                 ++it;
                 continue;
             }
-            umockdev_ioctl_data_unref(it->urb);
-            g_object_unref(it->client);
+            it->release();
             it = queue->erase(it);
         }
     }
