@@ -17,10 +17,7 @@ constexpr size_t kResponseHeaderSize = 10;
 // padded to whole words; a fault spoils what it names.
 std::vector<uint8_t> frameReply(uint16_t opcode, uint16_t requestId, const DeviceReply& reply,
                                 const ProtocolFault* fault) {
-    std::vector<uint8_t> data = fault && fault->data ? *fault->data : reply.data;
-    if (fault && fault->flipDataBit && *fault->flipDataBit / 8 < data.size()) {
-        data[*fault->flipDataBit / 8] ^= static_cast<uint8_t>(1u << (*fault->flipDataBit % 8));
-    }
+    const std::vector<uint8_t>& data = fault && fault->data ? *fault->data : reply.data;
     std::vector<uint8_t> bytes(kResponseHeaderSize + data.size() + data.size() % 2, 0);
     const auto words = static_cast<uint16_t>(1 + (data.size() + 1) / 2);
     putU16(bytes.data(), fault && fault->noMagic ? static_cast<uint16_t>(~kResponseMagic) : kResponseMagic);
@@ -29,6 +26,9 @@ std::vector<uint8_t> frameReply(uint16_t opcode, uint16_t requestId, const Devic
     putU16(bytes.data() + 6, static_cast<uint16_t>(requestId + (fault ? fault->idOffset : 0)));
     putU16(bytes.data() + 8, reply.errorCode);
     std::copy(data.begin(), data.end(), bytes.begin() + kResponseHeaderSize);
+    if (fault && fault->flipDataBit && *fault->flipDataBit / 8 < data.size()) {
+        bytes[kResponseHeaderSize + *fault->flipDataBit / 8] ^= static_cast<uint8_t>(1u << (*fault->flipDataBit % 8));
+    }
     if (fault) {
         bytes.insert(bytes.begin(), fault->junkBefore.begin(), fault->junkBefore.end());
     }
