@@ -18,10 +18,9 @@ libkxsensor::pal::FrameCallback FrameRecorder::callback() {
         received.systemTimeStamp = frame.systemTimeStamp;
         received.deviceTimeStamp = frame.deviceTimeStamp;
         done();
-        {
-            std::lock_guard lock(mutex_);
-            frames_.push_back(std::move(received));
-        }
+        // Notified under the lock: a waiter that returns may let the recorder go at once.
+        std::lock_guard lock(mutex_);
+        frames_.push_back(std::move(received));
         arrived_.notify_all();
     };
 }
