@@ -13,6 +13,8 @@ namespace {
 
 constexpr HRESULT kGone = HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
 constexpr HRESULT kNotReady = HRESULT_FROM_WIN32(ERROR_NOT_READY);
+// The node of the extension unit in the topology: after the camera terminal and the processing unit.
+constexpr ULONG kExtensionUnitNode = 2;
 
 // The subtype's first four bytes are the code's characters, first character first.
 GUID subtypeOf(uint32_t code) {
@@ -257,17 +259,12 @@ std::vector<GUID> UvcFunctionDevice::nodeTypes() {
     return types;
 }
 
-std::optional<size_t> UvcFunctionDevice::extensionUnitNode() const {
-    return extensionUnit_ ? std::optional<size_t>(2) : std::nullopt;
-}
-
 HRESULT UvcFunctionDevice::nodeProperty(const KSP_NODE& request, LPVOID data, ULONG dataLength, ULONG* bytesReturned) {
     *bytesReturned = 0;
     if (!connected()) {
         return kGone;
     }
-    const std::optional<size_t> unitNode = extensionUnitNode();
-    if (!unitNode || request.NodeId != *unitNode || !sameGuid(request.Property.Set, kCommandUnitGuid)) {
+    if (!extensionUnit_ || request.NodeId != kExtensionUnitNode || !sameGuid(request.Property.Set, kCommandUnitGuid)) {
         return HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
     }
     const auto selector = static_cast<uint8_t>(request.Property.Id);

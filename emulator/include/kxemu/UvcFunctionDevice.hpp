@@ -106,7 +106,6 @@ private:
 
     // The control's state for a request, or the failure to answer.
     HRESULT findControl(winapi::ControlInterface controls, LONG property, ControlState*& state);
-    std::optional<size_t> extensionUnitNode() const;
 
     const UvcFunction function_;
     const std::shared_ptr<ExtensionUnitEndpoint> extensionUnit_;
