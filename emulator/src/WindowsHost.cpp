@@ -292,7 +292,7 @@ void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::strin
 void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, const std::string& cameraName,
                               const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added) {
     const std::string uid = functionUid(device);
-    auto function = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
+    auto addChildNode = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
         winapi::DeviceNode child;
         child.instanceId = winapi::interfaceInstanceId(device.vid, device.pid, mi, uid);
         child.parentInstanceId = deviceInstanceId(device);
@@ -312,20 +312,20 @@ void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, co
         for (const GUID& category : categoriesOf(uvc.listing)) {
             interfaces.push_back({category, link});
         }
-        function(GUID_DEVCLASS_CAMERA, std::move(interfaces));
+        addChildNode(GUID_DEVCLASS_CAMERA, std::move(interfaces));
         auto backing = std::make_shared<UvcFunctionDevice>(uvc, extensionUnit);
         host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing), backing});
         functions_[link] = std::move(backing);
         added.sources.push_back(link);
     }
     if (device.vendor && device.vendor->mi == mi) {
-        function(GUID_DEVCLASS_USBDEVICE,
-                 {{GUID_DEVINTERFACE_USB_DEVICE,
-                   winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
+        addChildNode(GUID_DEVCLASS_USBDEVICE,
+                     {{GUID_DEVINTERFACE_USB_DEVICE,
+                       winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
     }
     if (device.hid && device.hid->mi == mi) {
-        function(GUID_DEVCLASS_HIDCLASS,
-                 {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
+        addChildNode(GUID_DEVCLASS_HIDCLASS,
+                     {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
     }
 }
 
