@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "SysfsRecord.hpp"
 #include "UsbDescriptors.hpp"
@@ -477,11 +479,11 @@ int EmulatedUsbDevice::answerControl(const uint8_t* setup, uint8_t* data, int ca
     } else if (type == 3 && stringOverrides_.contains(index)) {
         reply = stringOverrides_[index];
     } else if (type == 3) {
-        bool found = false;
-        reply = usb::stringDescriptor(*descriptors_, index, found);
-        if (!found) {
+        std::optional<usb::Bytes> text = usb::stringDescriptor(*descriptors_, index);
+        if (!text) {
             return -EPIPE;
         }
+        reply = std::move(*text);
     } else {
         return -EPIPE;
     }
