@@ -182,10 +182,12 @@ void ProtocolEngine::setExchangeDelay(std::chrono::microseconds delay) {
     exchangeDelay_ = delay;
 }
 
-void ProtocolEngine::recordTransfer(TransferRecord record) {
+void ProtocolEngine::recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes,
+                                    bool stalled) {
     std::lock_guard lock(mutex_);
     if (recording_) {
-        transfers_.push_back(std::move(record));
+        transfers_.push_back(TransferRecord{kind, selector, std::vector<uint8_t>(bytes.begin(), bytes.end()), stalled,
+                                            std::chrono::steady_clock::now()});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kxemu/CommandState.hpp"
@@ -58,8 +59,8 @@ public:
     // Added to every exchange.
     void setExchangeDelay(std::chrono::microseconds delay);
 
-    // The ports record every transfer they carry.
-    void recordTransfer(TransferRecord record);
+    // The ports record every transfer they carry, with the bytes the host sent or received.
+    void recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes, bool stalled);
     std::vector<ExchangeRecord> exchanges() const;
     std::vector<TransferRecord> transfers() const;
     void clearLog();
