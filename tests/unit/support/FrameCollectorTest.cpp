@@ -16,6 +16,13 @@ using libkxsensor::BufferManager;
 using libkxsensor::DepthFrame;
 using libkxsensor::Frame;
 
+// A frame with the reference a producer hands to the callback.
+Frame* takenFrame(BufferManager& pool) {
+    Frame* frame = pool.acquireFrame<DepthFrame>();
+    frame->addRef();
+    return frame;
+}
+
 // A test may let the collector go once waitFor returns: no callback may still be inside it.
 TEST(FrameCollector, WaitForReturnsOnlyOnceTheCallbackHasLeft) {
     const auto pool = BufferManager::create();
@@ -27,7 +34,7 @@ TEST(FrameCollector, WaitForReturnsOnlyOnceTheCallbackHasLeft) {
         entered.set_value();
         left.wait();
     });
-    std::thread delivery([&] { frames.callback()(nullptr, pool->acquireFrame<DepthFrame>()); });
+    std::thread delivery([&] { frames.callback()(nullptr, takenFrame(*pool)); });
     entered.get_future().wait();
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_FALSE(frames.waitFor(1, std::chrono::milliseconds(50)));
@@ -40,7 +47,7 @@ TEST(FrameCollector, ACallbackWhoseActionThrowsStillLeaves) {
     const auto pool = BufferManager::create();
     kxtest::FrameCollector frames;
     frames.setAction([](Frame*) { throw std::runtime_error("boom"); });
-    EXPECT_THROW(frames.callback()(nullptr, pool->acquireFrame<DepthFrame>()), std::runtime_error);
+    EXPECT_THROW(frames.callback()(nullptr, takenFrame(*pool)), std::runtime_error);
     EXPECT_TRUE(frames.waitFor(1, std::chrono::milliseconds(0)));
 }
 
