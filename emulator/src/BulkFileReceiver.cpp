@@ -67,7 +67,6 @@ void BulkFileReceiver::publish(uint16_t kind, int16_t code, uint8_t percent, con
 
 bool BulkFileReceiver::receive(const uint8_t* data, size_t length) {
     std::lock_guard lock(mutex_);
-    packets_.emplace_back(data, data + length);
     if (refuseAfter_) {
         if (*refuseAfter_ == 0) {
             refuseAfter_.reset();
@@ -216,11 +215,6 @@ std::string BulkFileReceiver::finishTransfer(const uint8_t* payload, uint32_t pa
 std::vector<ReceivedFile> BulkFileReceiver::files() const {
     std::lock_guard lock(mutex_);
     return files_;
-}
-
-std::vector<std::vector<uint8_t>> BulkFileReceiver::packets() const {
-    std::lock_guard lock(mutex_);
-    return packets_;
 }
 
 std::string BulkFileReceiver::lastError() const {

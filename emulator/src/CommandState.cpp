@@ -20,9 +20,7 @@ std::vector<uint8_t> versionRecord(const std::string& firmwareVersion, const std
     std::vector<uint8_t> record(kVersionRecordSize, 0);
     putText(record, 0, 16, firmwareVersion);
     putText(record, 80, 16, serial);
-    std::vector<uint8_t> flagBytes;
-    appendU32(flagBytes, flag);
-    std::copy(flagBytes.begin(), flagBytes.end(), record.begin() + 96);
+    putU32(record.data() + 96, flag);
     putText(record, 100, 64, deviceName);
     return record;
 }
@@ -45,10 +43,8 @@ std::vector<uint8_t> defaultFlash(const std::string& serial) {
     std::fill_n(block + 48, 24, 0);
     std::memcpy(block + 48, serial.data(), std::min<size_t>(serial.size(), 11));
     std::memcpy(block + 60, "KX-PN-0001", 10);
-    std::vector<uint8_t> words;
-    appendU32(words, 1);
-    appendU32(words, 1200);
-    std::copy(words.begin(), words.end(), block + 144);
+    putU32(block + 144, 1);
+    putU32(block + 148, 1200);
     for (uint32_t set = 0; set < kAlignSetCount; ++set) {
         const std::vector<uint8_t> align = patternBytes(kAlignSetSize, 100 + set);
         std::copy(align.begin(), align.end(), flash.begin() + kAlignBlockAddress + set * kAlignSetSize);

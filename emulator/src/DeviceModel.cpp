@@ -1,35 +1,15 @@
 #include "kxemu/DeviceModel.hpp"
 
-#include <algorithm>
 #include <cstring>
-#include <initializer_list>
+#include <utility>
 
+#include "CommandOpcodes.hpp"
 #include "DeviceModelParts.hpp"
 #include "LittleEndian.hpp"
 
 namespace kxemu {
 
 namespace {
-
-enum Opcode : uint16_t {
-    kGetProperty = 1,
-    kSetProperty = 2,
-    kGetStructuredData = 3,
-    kSetStructuredData = 4,
-    kReadAhb = 8,
-    kWriteAhb = 9,
-    kReadI2c = 10,
-    kWriteI2c = 11,
-    kEraseFlash = 13,
-    kWriteFlash = 14,
-    kRawDataReadInit = 17,
-    kRawDataReadChunk = 18,
-    kRawDataReadFinish = 19,
-    kRawDataWriteInit = 20,
-    kRawDataWriteChunk = 21,
-    kRawDataWriteFinish = 22,
-    kReadFlash = 25,
-};
 
 constexpr size_t kDeviceTimeRecordSize = 16;
 

@@ -4,29 +4,24 @@
 #include <cstring>
 #include <thread>
 
+#include "CommandOpcodes.hpp"
 #include "LittleEndian.hpp"
 
 namespace kxemu {
 
 namespace {
 
-// The control a reply lands in, by the request's opcode: structured-data reads in 1, chunk
-// reads (raw data, flash) in 3, everything else in 2.
+// The control a reply lands in, by the request's opcode.
 uint8_t replyControlFor(uint16_t opcode) {
     switch (opcode) {
-    case 3:
+    case kGetStructuredData:
         return 1;
-    case 18:
-    case 25:
+    case kRawDataReadChunk:
+    case kReadFlash:
         return 3;
     default:
         return 2;
     }
-}
-
-TransferRecord record(TransferKind kind, uint8_t selector, const uint8_t* bytes, size_t length, bool stalled) {
-    return TransferRecord{kind, selector, std::vector<uint8_t>(bytes, bytes + length), stalled,
-                          std::chrono::steady_clock::now()};
 }
 
 }  // namespace
@@ -45,11 +40,11 @@ bool ExtensionUnitPort::setControl(uint8_t selector, const uint8_t* data, size_t
     std::lock_guard lock(mutex_);
     const auto it = controls_.find(selector);
     if (it == controls_.end() || length != it->second.size()) {
-        engine_->recordTransfer(record(TransferKind::ExtensionSet, selector, data, length, true));
+        engine_->recordTransfer(TransferKind::ExtensionSet, selector, {data, length}, true);
         return false;
     }
     EngineOutcome outcome = engine_->handle(data, length, Transport::ExtensionUnit);
-    engine_->recordTransfer(record(TransferKind::ExtensionSet, selector, data, length, !outcome.accepted));
+    engine_->recordTransfer(TransferKind::ExtensionSet, selector, {data, length}, !outcome.accepted);
     if (!outcome.accepted) {
         return false;
     }
@@ -67,12 +62,12 @@ bool ExtensionUnitPort::getControl(uint8_t selector, uint8_t* data, size_t capac
     const unsigned transfer = replyTransfers_++;
     const auto it = controls_.find(selector);
     if (it == controls_.end() || capacity < it->second.size() || stallReply_ == transfer) {
-        engine_->recordTransfer(record(TransferKind::ExtensionGet, selector, nullptr, 0, true));
+        engine_->recordTransfer(TransferKind::ExtensionGet, selector, {}, true);
         return false;
     }
     std::memcpy(data, it->second.data(), it->second.size());
     length = it->second.size();
-    engine_->recordTransfer(record(TransferKind::ExtensionGet, selector, data, length, false));
+    engine_->recordTransfer(TransferKind::ExtensionGet, selector, {data, length}, false);
     return true;
 }
 

@@ -18,38 +18,41 @@ uint8_t luma(uint32_t x, uint32_t y, uint32_t frame) { return static_cast<uint8_
 uint8_t blueDifference(uint32_t x, uint32_t width) { return static_cast<uint8_t>(x * 255 / (width ? width : 1)); }
 uint8_t redDifference(uint32_t y, uint32_t height) { return static_cast<uint8_t>(255 - y * 255 / (height ? height : 1)); }
 
-std::vector<uint16_t> depthImage(const MediaType& type, uint32_t frame) {
-    std::vector<uint16_t> pixels(size_t{type.width} * type.height);
+// One value a pixel, row after row.
+template <typename Pixel, typename ValueAt>
+std::vector<Pixel> image(const MediaType& type, ValueAt valueAt) {
+    std::vector<Pixel> pixels;
+    pixels.reserve(size_t{type.width} * type.height);
     for (uint32_t y = 0; y < type.height; ++y) {
         for (uint32_t x = 0; x < type.width; ++x) {
-            pixels[size_t{y} * type.width + x] = depthPatternValue(x, y, frame);
+            pixels.push_back(valueAt(x, y));
         }
     }
     return pixels;
 }
 
-std::vector<uint8_t> words(const MediaType& type, uint32_t frame, uint16_t mask, bool depth) {
-    std::vector<uint8_t> bytes(size_t{type.width} * type.height * 2);
-    for (uint32_t y = 0; y < type.height; ++y) {
-        for (uint32_t x = 0; x < type.width; ++x) {
-            const uint16_t value =
-                depth ? depthPatternValue(x, y, frame) : static_cast<uint16_t>((x * 4 + y + frame * 64) & mask);
-            const size_t at = (size_t{y} * type.width + x) * 2;
-            bytes[at] = static_cast<uint8_t>(value);
-            bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-        }
+std::vector<uint16_t> depthImage(const MediaType& type, uint32_t frame) {
+    return image<uint16_t>(type, [frame](uint32_t x, uint32_t y) { return depthPatternValue(x, y, frame); });
+}
+
+// A 16-bit ramp cut to the bits of `mask` (the IR and plain word pattern).
+std::vector<uint16_t> rampImage(const MediaType& type, uint32_t frame, uint16_t mask) {
+    return image<uint16_t>(type, [frame, mask](uint32_t x, uint32_t y) {
+        return static_cast<uint16_t>((x * 4 + y + frame * 64) & mask);
+    });
+}
+
+std::vector<uint8_t> littleEndianWords(const std::vector<uint16_t>& pixels) {
+    std::vector<uint8_t> bytes(pixels.size() * 2);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(pixels[i]);
+        bytes[2 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
     }
     return bytes;
 }
 
 std::vector<uint8_t> luminance(const MediaType& type, uint32_t frame) {
-    std::vector<uint8_t> bytes(size_t{type.width} * type.height);
-    for (uint32_t y = 0; y < type.height; ++y) {
-        for (uint32_t x = 0; x < type.width; ++x) {
-            bytes[size_t{y} * type.width + x] = luma(x, y, frame);
-        }
-    }
-    return bytes;
+    return image<uint8_t>(type, [frame](uint32_t x, uint32_t y) { return luma(x, y, frame); });
 }
 
 // Packed 4:2:2, two pixels per four bytes; `lumaFirst` gives YUY2, otherwise UYVY.
@@ -132,10 +135,10 @@ std::vector<uint8_t> renderFrame(const MediaType& type, UvcRole role, uint32_t f
         return nv12(type, frame);
     }
     if (code == fourccCode("Y16") || code == fourccCode("Z16") || code == kD3dDepth16) {
-        return words(type, frame, 0xFFFF, role == UvcRole::Depth);
+        return littleEndianWords(role == UvcRole::Depth ? depthImage(type, frame) : rampImage(type, frame, 0xFFFF));
     }
     if (code == fourccCode("Y10")) {
-        return words(type, frame, 0x03FF, false);
+        return littleEndianWords(rampImage(type, frame, 0x03FF));
     }
     if (code == fourccCode("Y8") || code == fourccCode("GREY") || code == fourccCode("RAW8") ||
         code == kD3dLuminance8) {
@@ -148,7 +151,7 @@ std::vector<uint8_t> renderFrame(const MediaType& type, UvcRole role, uint32_t f
         }
         return jpeg(type, frame);
     }
-    return words(type, frame, 0xFFFF, false);
+    return littleEndianWords(rampImage(type, frame, 0xFFFF));
 }
 
 }  // namespace kxemu

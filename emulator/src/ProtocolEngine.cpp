@@ -17,10 +17,7 @@ constexpr size_t kResponseHeaderSize = 10;
 // padded to whole words; a fault spoils what it names.
 std::vector<uint8_t> frameReply(uint16_t opcode, uint16_t requestId, const DeviceReply& reply,
                                 const ProtocolFault* fault) {
-    std::vector<uint8_t> data = fault && fault->data ? *fault->data : reply.data;
-    if (fault && fault->flipDataBit && *fault->flipDataBit / 8 < data.size()) {
-        data[*fault->flipDataBit / 8] ^= static_cast<uint8_t>(1u << (*fault->flipDataBit % 8));
-    }
+    const std::vector<uint8_t>& data = fault && fault->data ? *fault->data : reply.data;
     std::vector<uint8_t> bytes(kResponseHeaderSize + data.size() + data.size() % 2, 0);
     const auto words = static_cast<uint16_t>(1 + (data.size() + 1) / 2);
     putU16(bytes.data(), fault && fault->noMagic ? static_cast<uint16_t>(~kResponseMagic) : kResponseMagic);
@@ -29,6 +26,9 @@ std::vector<uint8_t> frameReply(uint16_t opcode, uint16_t requestId, const Devic
     putU16(bytes.data() + 6, static_cast<uint16_t>(requestId + (fault ? fault->idOffset : 0)));
     putU16(bytes.data() + 8, reply.errorCode);
     std::copy(data.begin(), data.end(), bytes.begin() + kResponseHeaderSize);
+    if (fault && fault->flipDataBit && *fault->flipDataBit / 8 < data.size()) {
+        bytes[kResponseHeaderSize + *fault->flipDataBit / 8] ^= static_cast<uint8_t>(1u << (*fault->flipDataBit % 8));
+    }
     if (fault) {
         bytes.insert(bytes.begin(), fault->junkBefore.begin(), fault->junkBefore.end());
     }
@@ -138,15 +138,6 @@ std::vector<uint8_t> ProtocolEngine::flash(uint32_t offset, uint32_t size) const
     return std::vector<uint8_t>(flash.begin() + begin, flash.begin() + end);
 }
 
-void ProtocolEngine::writeFlashBytes(uint32_t offset, const std::vector<uint8_t>& bytes) {
-    std::lock_guard lock(mutex_);
-    std::vector<uint8_t>& flash = model_.state().flash;
-    if (offset + bytes.size() > flash.size()) {
-        flash.resize(offset + bytes.size(), 0xFF);
-    }
-    std::copy(bytes.begin(), bytes.end(), flash.begin() + offset);
-}
-
 void ProtocolEngine::setAhbRegister(uint32_t reg, uint32_t value) {
     std::lock_guard lock(mutex_);
     model_.state().ahbRegisters[reg] = value;
@@ -191,10 +182,12 @@ void ProtocolEngine::setExchangeDelay(std::chrono::microseconds delay) {
     exchangeDelay_ = delay;
 }
 
-void ProtocolEngine::recordTransfer(TransferRecord record) {
+void ProtocolEngine::recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes,
+                                    bool stalled) {
     std::lock_guard lock(mutex_);
     if (recording_) {
-        transfers_.push_back(std::move(record));
+        transfers_.push_back(TransferRecord{kind, selector, std::vector<uint8_t>(bytes.begin(), bytes.end()), stalled,
+                                            std::chrono::steady_clock::now()});
     }
 }
 

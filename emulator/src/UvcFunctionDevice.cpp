@@ -6,8 +6,6 @@
 #include "kxemu/FramePatterns.hpp"
 #include "platform/winapi/dshow/CameraControls.hpp"
 #include "platform/winapi/mf/MediaTypes.hpp"
-#include "platform/winapi/mf/MfErrors.hpp"
-#include "platform/winapi/mf/SourceReader.hpp"
 
 namespace kxemu {
 
@@ -15,6 +13,8 @@ namespace {
 
 constexpr HRESULT kGone = HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
 constexpr HRESULT kNotReady = HRESULT_FROM_WIN32(ERROR_NOT_READY);
+// The node of the extension unit in the topology: after the camera terminal and the processing unit.
+constexpr ULONG kExtensionUnitNode = 2;
 
 // The subtype's first four bytes are the code's characters, first character first.
 GUID subtypeOf(uint32_t code) {
@@ -50,7 +50,8 @@ UvcFunctionDevice::UvcFunctionDevice(UvcFunction function, std::shared_ptr<Exten
       extensionUnit_(function_.carriesExtensionUnit ? std::move(extensionUnit) : nullptr),
       attachedAt_(std::chrono::steady_clock::now()) {
     for (const UvcControl& control : function_.controls) {
-        controls_.push_back(ControlState{control, ControlSetting{control.def, control.startsAuto}});
+        controls_.emplace(std::pair(control.unit, control.property),
+                          ControlState{control, ControlSetting{control.def, control.startsAuto}});
     }
 }
 
@@ -118,12 +119,8 @@ unsigned UvcFunctionDevice::streamsStarted() const {
 
 std::optional<ControlSetting> UvcFunctionDevice::control(UvcControlUnit unit, int32_t property) const {
     std::lock_guard lock(mutex_);
-    for (const ControlState& state : controls_) {
-        if (state.description.unit == unit && state.description.property == property) {
-            return state.setting;
-        }
-    }
-    return std::nullopt;
+    const auto found = controls_.find({unit, property});
+    return found == controls_.end() ? std::nullopt : std::optional(found->second.setting);
 }
 
 uint64_t UvcFunctionDevice::clockTicks(std::chrono::steady_clock::time_point at) const {
@@ -192,14 +189,12 @@ HRESULT UvcFunctionDevice::findControl(winapi::ControlInterface controls, LONG p
         --notReadyAnswers_;
         return kNotReady;
     }
-    const UvcControlUnit unit = unitOf(controls);
-    for (ControlState& candidate : controls_) {
-        if (candidate.description.unit == unit && candidate.description.property == property) {
-            state = &candidate;
-            return S_OK;
-        }
+    const auto found = controls_.find({unitOf(controls), property});
+    if (found == controls_.end()) {
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
-    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    state = &found->second;
+    return S_OK;
 }
 
 HRESULT UvcFunctionDevice::getControl(winapi::ControlInterface controls, LONG property, LONG* value, LONG* flags) {
@@ -264,17 +259,12 @@ std::vector<GUID> UvcFunctionDevice::nodeTypes() {
     return types;
 }
 
-std::optional<size_t> UvcFunctionDevice::extensionUnitNode() const {
-    return extensionUnit_ ? std::optional<size_t>(2) : std::nullopt;
-}
-
 HRESULT UvcFunctionDevice::nodeProperty(const KSP_NODE& request, LPVOID data, ULONG dataLength, ULONG* bytesReturned) {
     *bytesReturned = 0;
     if (!connected()) {
         return kGone;
     }
-    const std::optional<size_t> unitNode = extensionUnitNode();
-    if (!unitNode || request.NodeId != *unitNode || !sameGuid(request.Property.Set, kCommandUnitGuid)) {
+    if (!extensionUnit_ || request.NodeId != kExtensionUnitNode || !sameGuid(request.Property.Set, kCommandUnitGuid)) {
         return HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
     }
     const auto selector = static_cast<uint8_t>(request.Property.Id);

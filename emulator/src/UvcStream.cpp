@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LittleEndian.hpp"
 #include "kxemu/FramePatterns.hpp"
 #include "platform/winapi/base/ErrorCodes.hpp"
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr uint32_t kPayloadMarker = 0xA5A5A5A5;
-
-void putU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 
 }  // namespace
 

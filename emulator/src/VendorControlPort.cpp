@@ -11,8 +11,7 @@ VendorControlPort::VendorControlPort(std::shared_ptr<ProtocolEngine> engine) : e
 bool VendorControlPort::controlOut(const uint8_t* data, size_t length) {
     std::lock_guard lock(mutex_);
     EngineOutcome outcome = engine_->handle(data, length, Transport::ControlTransfer);
-    engine_->recordTransfer(TransferRecord{TransferKind::ControlOut, 0, std::vector<uint8_t>(data, data + length),
-                                           !outcome.accepted, std::chrono::steady_clock::now()});
+    engine_->recordTransfer(TransferKind::ControlOut, 0, {data, length}, !outcome.accepted);
     reply_.reset();
     if (!outcome.accepted) {
         return false;
@@ -29,7 +28,7 @@ bool VendorControlPort::controlIn(uint8_t* data, size_t capacity, size_t& length
     std::lock_guard lock(mutex_);
     const unsigned transfer = replyTransfers_++;
     if (!reply_ || stallReply_ == transfer) {
-        engine_->recordTransfer(TransferRecord{TransferKind::ControlIn, 0, {}, true, std::chrono::steady_clock::now()});
+        engine_->recordTransfer(TransferKind::ControlIn, 0, {}, true);
         return false;
     }
     const size_t count = std::min({capacity, kMaxPacket, reply_->size() - cursor_});
@@ -39,8 +38,7 @@ bool VendorControlPort::controlIn(uint8_t* data, size_t capacity, size_t& length
     }
     cursor_ += count;
     length = count;
-    engine_->recordTransfer(TransferRecord{TransferKind::ControlIn, 0, std::vector<uint8_t>(begin, begin + count),
-                                           false, std::chrono::steady_clock::now()});
+    engine_->recordTransfer(TransferKind::ControlIn, 0, {begin, count}, false);
     return true;
 }
 

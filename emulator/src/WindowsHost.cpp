@@ -51,6 +51,11 @@ std::string deviceInstanceId(const UsbDeviceDescription& device) {
     return winapi::deviceInstanceId(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
 }
 
+// What the names of a composite device's functions share.
+std::string functionUid(const UsbDeviceDescription& device) {
+    return winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+}
+
 std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
     if (device.interfaceCount() <= 1) {
         return {};
@@ -65,9 +70,8 @@ std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
 }  // namespace
 
 std::string uvcSourceLink(const UsbDeviceDescription& device, uint8_t mi) {
-    const std::string uid =
-        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
-    return winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::VideoCapture);
+    return winapi::interfacePath(device.vid, device.pid, mi, functionUid(device),
+                                 winapi::InterfacePathKind::VideoCapture);
 }
 
 WindowsHost::WindowsHost() : host_(std::make_shared<winapi::DeviceHost>()) {}
@@ -121,9 +125,7 @@ std::vector<winapi::DeviceInterface> WindowsHost::detachFunction(const CameraDes
                                                                  uint8_t mi) {
     std::lock_guard lock(mutex_);
     const UsbDeviceDescription& usb = camera.devices.at(device);
-    const std::string uid =
-        winapi::compositeUid(usb.vid, usb.pid, winapi::deviceInstancePart(usb.location, usb.serial));
-    const std::string instanceId = winapi::interfaceInstanceId(usb.vid, usb.pid, mi, uid);
+    const std::string instanceId = winapi::interfaceInstanceId(usb.vid, usb.pid, mi, functionUid(usb));
     if (host_->tree()->find(instanceId) == nullptr) {
         throw std::invalid_argument("no attached function " + instanceId);
     }
@@ -289,9 +291,8 @@ void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::strin
 
 void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, const std::string& cameraName,
                               const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added) {
-    const std::string uid =
-        winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
-    auto function = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
+    const std::string uid = functionUid(device);
+    auto addChildNode = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
         winapi::DeviceNode child;
         child.instanceId = winapi::interfaceInstanceId(device.vid, device.pid, mi, uid);
         child.parentInstanceId = deviceInstanceId(device);
@@ -311,20 +312,20 @@ void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, co
         for (const GUID& category : categoriesOf(uvc.listing)) {
             interfaces.push_back({category, link});
         }
-        function(GUID_DEVCLASS_CAMERA, std::move(interfaces));
+        addChildNode(GUID_DEVCLASS_CAMERA, std::move(interfaces));
         auto backing = std::make_shared<UvcFunctionDevice>(uvc, extensionUnit);
         host_->addVideoSource({link, cameraName + " " + roleName(uvc.role), categoriesOf(uvc.listing), backing});
         functions_[link] = std::move(backing);
         added.sources.push_back(link);
     }
     if (device.vendor && device.vendor->mi == mi) {
-        function(GUID_DEVCLASS_USBDEVICE,
-                 {{GUID_DEVINTERFACE_USB_DEVICE,
-                   winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
+        addChildNode(GUID_DEVCLASS_USBDEVICE,
+                     {{GUID_DEVINTERFACE_USB_DEVICE,
+                       winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
     }
     if (device.hid && device.hid->mi == mi) {
-        function(GUID_DEVCLASS_HIDCLASS,
-                 {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
+        addChildNode(GUID_DEVCLASS_HIDCLASS,
+                     {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
     }
 }
 

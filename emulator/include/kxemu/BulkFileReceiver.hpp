@@ -51,8 +51,6 @@ public:
 
     // The files received whole, in order.
     std::vector<ReceivedFile> files() const;
-    // Every packet as it arrived, refused ones included.
-    std::vector<std::vector<uint8_t>> packets() const;
     // Why the last packet was refused; empty after an accepted one.
     std::string lastError() const;
     // Fault: the packet that arrives after `skip` more packets is refused unread, as if the
@@ -81,7 +79,6 @@ private:
     mutable std::mutex mutex_;
     std::optional<Transfer> transfer_;
     std::vector<ReceivedFile> files_;
-    std::vector<std::vector<uint8_t>> packets_;
     std::string lastError_;
     std::optional<unsigned> refuseAfter_;
 };

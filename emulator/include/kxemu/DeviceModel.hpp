@@ -47,7 +47,6 @@ public:
 
     CommandState& state() { return state_; }
     const CommandState& state() const { return state_; }
-    DeviceClock& clock() { return clock_; }
     const DeviceClock& clock() const { return clock_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kxemu/CommandState.hpp"
@@ -46,8 +47,6 @@ public:
     std::optional<std::vector<uint8_t>> rawData(uint32_t id) const;
     // Bytes of the flash; a range outside it is cut to the flash.
     std::vector<uint8_t> flash(uint32_t offset, uint32_t size) const;
-    // Places bytes into the flash as they are (no erase needed), growing it when they reach past its end.
-    void writeFlashBytes(uint32_t offset, const std::vector<uint8_t>& bytes);
     void setAhbRegister(uint32_t reg, uint32_t value);
     uint32_t ahbRegister(uint32_t reg) const;
     void setI2cRegister(uint32_t moduleId, uint32_t reg, uint32_t value);
@@ -60,8 +59,8 @@ public:
     // Added to every exchange.
     void setExchangeDelay(std::chrono::microseconds delay);
 
-    // The ports record every transfer they carry.
-    void recordTransfer(TransferRecord record);
+    // The ports record every transfer they carry, with the bytes the host sent or received.
+    void recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes, bool stalled);
     std::vector<ExchangeRecord> exchanges() const;
     std::vector<TransferRecord> transfers() const;
     void clearLog();

@@ -106,7 +106,6 @@ private:
 
     // The control's state for a request, or the failure to answer.
     HRESULT findControl(winapi::ControlInterface controls, LONG property, ControlState*& state);
-    std::optional<size_t> extensionUnitNode() const;
 
     const UvcFunction function_;
     const std::shared_ptr<ExtensionUnitEndpoint> extensionUnit_;
@@ -119,7 +118,7 @@ private:
     std::deque<HRESULT> flushFailures_;
     std::map<uint32_t, std::deque<HRESULT>> sampleFailures_;
     unsigned notReadyAnswers_ = 0;
-    std::vector<ControlState> controls_;
+    std::map<std::pair<UvcControlUnit, int32_t>, ControlState> controls_;  // by unit and property
     std::map<std::pair<uint32_t, size_t>,
              std::shared_ptr<const std::vector<std::shared_ptr<const std::vector<uint8_t>>>>>
         renderedFrames_;

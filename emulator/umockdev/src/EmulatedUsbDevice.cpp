@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "SysfsRecord.hpp"
 #include "UsbDescriptors.hpp"
@@ -52,6 +54,11 @@ int urbStatusOf(UsbFault fault) {
 }
 
 }  // namespace
+
+void EmulatedUsbDevice::PendingUrb::release() const {
+    umockdev_ioctl_data_unref(urb);
+    g_object_unref(client);
+}
 
 EmulatedUsbDevice::EmulatedUsbDevice(const UsbDeviceDescription& description, uint8_t address,
                                      std::shared_ptr<const usb::DeviceDescriptors> descriptors)
@@ -226,9 +233,8 @@ void EmulatedUsbDevice::unplug() {
 void EmulatedUsbDevice::releaseAll() {
     std::lock_guard lock(mutex_);
     for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
-        for (PendingUrb& pending : *queue) {
-            umockdev_ioctl_data_unref(pending.urb);
-            g_object_unref(pending.client);
+        for (const PendingUrb& pending : *queue) {
+            pending.release();
         }
         queue->clear();
     }
@@ -473,11 +479,11 @@ int EmulatedUsbDevice::answerControl(const uint8_t* setup, uint8_t* data, int ca
     } else if (type == 3 && stringOverrides_.contains(index)) {
         reply = stringOverrides_[index];
     } else if (type == 3) {
-        bool found = false;
-        reply = usb::stringDescriptor(*descriptors_, index, found);
-        if (!found) {
+        std::optional<usb::Bytes> text = usb::stringDescriptor(*descriptors_, index);
+        if (!text) {
             return -EPIPE;
         }
+        reply = std::move(*text);
     } else {
         return -EPIPE;
     }
@@ -530,8 +536,7 @@ void EmulatedUsbDevice::reapUrb(UMockdevIoctlClient* client) {
     g_autoptr(UMockdevIoctlData) pointer =
         umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
     umockdev_ioctl_data_set_ptr(pointer, 0, pending.urb);
-    umockdev_ioctl_data_unref(pending.urb);
-    g_object_unref(pending.client);
+    pending.release();
     finish(client, 0);
 }
 
@@ -579,8 +584,7 @@ void EmulatedUsbDevice::purgeClosedClients() {
                 ++it;
                 continue;
             }
-            umockdev_ioctl_data_unref(it->urb);
-            g_object_unref(it->client);
+            it->release();
             it = queue->erase(it);
         }
     }

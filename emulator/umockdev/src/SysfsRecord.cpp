@@ -22,6 +22,12 @@ std::string hex4(uint16_t value) {
     return digits;
 }
 
+std::string threeDigits(uint8_t value) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", value);
+    return digits;
+}
+
 }  // namespace
 
 std::string sysfsPath(const UsbLocation& location) {
@@ -35,13 +41,10 @@ std::string sysfsPath(const UsbLocation& location) {
 }
 
 std::string devNodePath(uint8_t bus, uint8_t address) {
-    char node[32];
-    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", bus, address);
-    return node;
+    return "/dev/bus/usb/" + threeDigits(bus) + "/" + threeDigits(address);
 }
 
 std::string sysfsRecord(const SysfsDevice& device) {
-    const std::string node = devNodePath(device.location.bus, device.address);
     Bytes descriptors = device.descriptors->device;
     descriptors.insert(descriptors.end(), device.descriptors->configuration.begin(),
                        device.descriptors->configuration.end());
@@ -49,8 +52,8 @@ std::string sysfsRecord(const SysfsDevice& device) {
 
     std::string record = "P: " + sysfsPath(device.location).substr(std::string_view("/sys").size()) + "\n";
     record += "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n";
-    record += "E: DEVNAME=" + node + "\n";
-    record += "E: BUSNUM=" + node.substr(13, 3) + "\nE: DEVNUM=" + node.substr(17, 3) + "\n";
+    record += "E: DEVNAME=" + devNodePath(device.location.bus, device.address) + "\n";
+    record += "E: BUSNUM=" + threeDigits(device.location.bus) + "\nE: DEVNUM=" + threeDigits(device.address) + "\n";
     record += "E: PRODUCT=" + hex4(device.vid) + "/" + hex4(device.pid) + "/100\n";
     record += "A: busnum=" + std::to_string(device.location.bus) + "\\n\n";
     record += "A: devnum=" + std::to_string(device.address) + "\\n\n";

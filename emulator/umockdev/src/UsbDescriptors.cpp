@@ -118,14 +118,12 @@ DeviceDescriptors hubDescriptors(uint16_t vid, uint16_t pid, uint16_t bcdUsb) {
     return descriptors;
 }
 
-Bytes stringDescriptor(const DeviceDescriptors& descriptors, uint8_t index, bool& found) {
-    found = true;
+std::optional<Bytes> stringDescriptor(const DeviceDescriptors& descriptors, uint8_t index) {
     if (index == 0) {
-        return {4, 0x03, 0x09, 0x04};
+        return Bytes{4, 0x03, 0x09, 0x04};
     }
     if (index > descriptors.strings.size()) {
-        found = false;
-        return {};
+        return std::nullopt;
     }
     const std::string& text = descriptors.strings[index - 1];
     Bytes bytes = {static_cast<uint8_t>(2 + 2 * text.size()), 0x03};

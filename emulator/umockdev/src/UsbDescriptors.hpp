@@ -3,6 +3,7 @@
 // Standard and class descriptors of the emulated USB devices, as a device sends them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct DeviceDescriptors {
 DeviceDescriptors cameraDescriptors(const UsbDeviceDescription& device, const std::string& product);
 DeviceDescriptors hubDescriptors(uint16_t vid, uint16_t pid, uint16_t bcdUsb);
 
-// String descriptor 0 (the language list) for index 0, else the UTF-16LE text.
-Bytes stringDescriptor(const DeviceDescriptors& descriptors, uint8_t index, bool& found);
+// String descriptor 0 (the language list) for index 0, else the UTF-16LE text; none for an
+// index without a string.
+std::optional<Bytes> stringDescriptor(const DeviceDescriptors& descriptors, uint8_t index);
 
 inline constexpr uint8_t kSerialStringIndex = 3;
 

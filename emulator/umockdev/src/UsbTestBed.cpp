@@ -15,8 +15,6 @@ namespace kxemu {
 namespace {
 constexpr uint16_t kRootHubVendor = 0x1D6B;
 constexpr uint16_t kRootHubProduct = 0x0003;
-constexpr uint16_t kPlainHubVendor = 0x05E3;
-constexpr uint16_t kPlainHubProduct = 0x0610;
 }  // namespace
 
 UsbTestBed::UsbTestBed() : testbed_(umockdev_testbed_new()) {
@@ -46,16 +44,16 @@ uint8_t UsbTestBed::nextAddress(uint8_t bus) {
     return last;
 }
 
-std::unique_ptr<EmulatedUsbDevice> UsbTestBed::makeHub(const UsbLocation& location, uint16_t vid, uint16_t pid,
-                                                       uint16_t bcdUsb) {
+std::unique_ptr<EmulatedUsbDevice> UsbTestBed::makeHub(const HubDescription& hub) {
     UsbDeviceDescription description;
-    description.vid = vid;
-    description.pid = pid;
-    description.bcdUsb = bcdUsb;
-    description.location = location;
-    const uint8_t address = location.isRootHub() ? 1 : nextAddress(location.bus);
+    description.vid = hub.vid;
+    description.pid = hub.pid;
+    description.bcdUsb = hub.bcdUsb;
+    description.location = hub.location;
+    const uint8_t address = hub.location.isRootHub() ? 1 : nextAddress(hub.location.bus);
     return std::make_unique<EmulatedUsbDevice>(
-        description, address, std::make_shared<usb::DeviceDescriptors>(usb::hubDescriptors(vid, pid, bcdUsb)));
+        description, address,
+        std::make_shared<usb::DeviceDescriptors>(usb::hubDescriptors(hub.vid, hub.pid, hub.bcdUsb)));
 }
 
 void UsbTestBed::plug(EmulatedUsbDevice& device, bool withNode) {
@@ -104,9 +102,10 @@ void UsbTestBed::ensurePath(const UsbLocation& location, const CameraDescription
             break;
         }
     }
+    // A plain hub on the way is a hub of the default description.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        auto hub = it->isRootHub() ? makeHub(*it, kRootHubVendor, kRootHubProduct, 0x0300)
-                                   : makeHub(*it, kPlainHubVendor, kPlainHubProduct, 0x0300);
+        auto hub = it->isRootHub() ? makeHub({.vid = kRootHubVendor, .pid = kRootHubProduct, .location = *it})
+                                   : makeHub({.location = *it});
         plug(*hub, false);
         infrastructure_.push_back(std::move(hub));
     }
@@ -117,7 +116,7 @@ EmulatedCamera& UsbTestBed::attach(const CameraDescription& description,
     auto camera = std::unique_ptr<EmulatedCamera>(new EmulatedCamera(description));
     for (const HubDescription& hub : description.hubs) {
         ensurePath(hub.location, description);
-        camera->hubs_.push_back(makeHub(hub.location, hub.vid, hub.pid, hub.bcdUsb));
+        camera->hubs_.push_back(makeHub(hub));
         plug(*camera->hubs_.back(), false);
     }
     for (const UsbDeviceDescription& device : description.devices) {

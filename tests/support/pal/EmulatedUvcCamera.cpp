@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
+#include "kxtest/Eventually.hpp"
 #include "platform/win/mf/UvcEnumeration.hpp"
 #include "platform/winapi/mf/MfApi.hpp"
 
@@ -21,14 +21,12 @@ EmulatedUvcCamera::EmulatedUvcCamera(kxemu::CameraDescription camera, std::share
 }
 
 EmulatedUvcCamera::~EmulatedUvcCamera() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const auto allGone = [this] {
-        std::lock_guard lock(mutex_);
-        return std::all_of(opened_.begin(), opened_.end(), [](const auto& device) { return device.expired(); });
-    };
-    while (!allGone() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    eventually(
+        [this] {
+            std::lock_guard lock(mutex_);
+            return std::all_of(opened_.begin(), opened_.end(), [](const auto& device) { return device.expired(); });
+        },
+        std::chrono::seconds(10));
     detach();
     MFShutdown();
 }
@@ -64,42 +62,6 @@ void EmulatedUvcCamera::detach() {
         host_.detach(camera_);
         attached_ = false;
     }
-}
-
-libkxsensor::pal::FrameCallback FrameRecorder::callback() {
-    return [this](libkxsensor::pal::StreamProfile profile, libkxsensor::pal::FrameObject frame,
-                  std::function<void()> done) {
-        ReceivedFrame received;
-        received.profile = profile;
-        received.data.assign(frame.data, frame.data + frame.frameSize);
-        received.hasMetadata = frame.metadata != nullptr;
-        if (frame.metadata != nullptr) {
-            received.metadata.assign(frame.metadata, frame.metadata + frame.metadataSize);
-        }
-        received.systemTimeStamp = frame.systemTimeStamp;
-        received.deviceTimeStamp = frame.deviceTimeStamp;
-        done();
-        {
-            std::lock_guard lock(mutex_);
-            frames_.push_back(std::move(received));
-        }
-        arrived_.notify_all();
-    };
-}
-
-bool FrameRecorder::waitFor(size_t count, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
-}
-
-std::vector<ReceivedFrame> FrameRecorder::frames() const {
-    std::lock_guard lock(mutex_);
-    return frames_;
-}
-
-size_t FrameRecorder::count() const {
-    std::lock_guard lock(mutex_);
-    return frames_.size();
 }
 
 }  // namespace kxtest

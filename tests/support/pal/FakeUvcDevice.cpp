@@ -257,7 +257,7 @@ std::optional<int32_t> FakeUvcDevice::controlValue(uint32_t id) const {
 
 void FakeUvcDevice::setShortRange(uint32_t id) {
     std::lock_guard lock(mutex_);
-    shortRanges_[id] = true;
+    shortRanges_.insert(id);
 }
 
 void FakeUvcDevice::setControlsReady(bool ready) {

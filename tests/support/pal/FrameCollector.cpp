@@ -21,8 +21,17 @@ void FrameCollector::take(void* userData, libkxsensor::Frame* frame) {
         userData_.push_back(userData);
         threads_.insert(std::this_thread::get_id());
         action = action_;
+        ++callbacksInside_;
     }
-    arrived_.notify_all();
+    // Leaving is the last thing the callback does here, also when the action throws.
+    struct Leave {
+        FrameCollector& collector;
+        ~Leave() {
+            std::lock_guard lock(collector.mutex_);
+            --collector.callbacksInside_;
+            collector.arrived_.notify_all();
+        }
+    } leave{*this};
     if (action) {
         action(frame);
     }
@@ -30,7 +39,7 @@ void FrameCollector::take(void* userData, libkxsensor::Frame* frame) {
 
 bool FrameCollector::waitFor(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
+    return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count && callbacksInside_ == 0; });
 }
 
 size_t FrameCollector::size() const {

@@ -98,6 +98,7 @@ private:
     struct PendingUrb {
         UMockdevIoctlClient* client;  // the fd that submitted it, referenced; reaped only there
         UMockdevIoctlData* urb;       // the resolved usbdevfs_urb with its buffer, referenced
+        void release() const;         // drops both references
     };
     struct FaultPlan {
         UsbFault fault;

@@ -56,8 +56,7 @@ public:
     void detach(EmulatedCamera& camera);
 
 private:
-    std::unique_ptr<EmulatedUsbDevice> makeHub(const UsbLocation& location, uint16_t vid, uint16_t pid,
-                                               uint16_t bcdUsb);
+    std::unique_ptr<EmulatedUsbDevice> makeHub(const HubDescription& hub);
     void plug(EmulatedUsbDevice& device, bool withNode);
     void unplug(EmulatedUsbDevice& device);
     void ensurePath(const UsbLocation& location, const CameraDescription& camera);

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,7 +117,7 @@ private:
     std::vector<std::string> calls_;
     std::map<std::string, std::string> failures_;
     std::map<uint32_t, Control> controls_;
-    std::map<uint32_t, bool> shortRanges_;
+    std::set<uint32_t> shortRanges_;
     bool controlsReady_ = true;
     std::thread worker_;
 

@@ -27,6 +27,8 @@ public:
     libkxsensor::FrameCallback callback();
     void setAction(std::function<void(libkxsensor::Frame*)> action);
 
+    // True once `count` frames are kept and no callback is inside the collector any more, so
+    // that the caller may let it go.
     bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     size_t size() const;
     // The frames kept, in arrival order; they stay the collector's.
@@ -47,6 +49,7 @@ private:
     std::vector<void*> userData_;
     std::set<std::thread::id> threads_;
     std::function<void(libkxsensor::Frame*)> action_;
+    unsigned callbacksInside_ = 0;
 };
 
 }  // namespace kxtest

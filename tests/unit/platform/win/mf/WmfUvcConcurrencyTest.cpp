@@ -7,6 +7,7 @@
 #include "core/command/DeviceCommand.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "kxtest/EmulatedUvcCamera.hpp"
+#include "kxtest/FrameRecorder.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
 #include "platform/winapi/mf/MediaBuffer.hpp"
 

@@ -7,6 +7,7 @@
 #include "UvcTestCameras.hpp"
 #include "common/Types.hpp"
 #include "kxtest/EmulatedUvcCamera.hpp"
+#include "kxtest/FrameRecorder.hpp"
 #include "kxtest/LogCapture.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
 #include "platform/winapi/base/ErrorCodes.hpp"
