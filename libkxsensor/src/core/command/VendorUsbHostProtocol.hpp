@@ -119,8 +119,8 @@ private:
     RequestWriter newRequest(wire::Opcode opcode);
     // Sends the request in requestBuf_ over the transport the object has; mutex_ is held.
     Answer exchange(const RequestWriter& request, bool wantData);
-    HpStatus sendReceiveXu(uint16_t requestLength, const uint8_t** data, uint16_t& dataSize);
-    HpStatus sendReceiveControl(uint16_t requestLength, const uint8_t** data, uint16_t& dataSize);
+    HpStatus sendReceiveXu(const RequestWriter& request, const uint8_t** data, uint16_t& dataSize);
+    HpStatus sendReceiveControl(const RequestWriter& request, const uint8_t** data, uint16_t& dataSize);
     // 0 on success, 2 on failure; copies at most `capacity` bytes.
     uint32_t receiveControl(uint8_t* destination, uint32_t capacity, uint32_t& received);
 
