@@ -116,15 +116,22 @@ bool VendorUsbHostProtocol::admitTransfer() {
     return checkStatus(checkTransferBusy(), false);
 }
 
+void VendorUsbHostProtocol::requireCallback(bool present) {
+    if (!present) {
+        throw std::invalid_argument("transfer progress callback is empty");
+    }
+}
+
 template <class Callback>
 bool VendorUsbHostProtocol::runTransfer(Callback callback, bool async, TransferJob<Callback> job,
                                         bool logBackgroundStatus) {
-    if (!admitTransfer()) {
-        return false;
-    }
-    if (!callback) {
-        throw std::invalid_argument("transfer progress callback is empty");
-    }
+    return admitTransfer() && runAdmittedTransfer(std::move(callback), async, std::move(job), logBackgroundStatus);
+}
+
+template <class Callback>
+bool VendorUsbHostProtocol::runAdmittedTransfer(Callback callback, bool async, TransferJob<Callback> job,
+                                                bool logBackgroundStatus) {
+    requireCallback(static_cast<bool>(callback));
     if (async) {
         startInBackground(std::move(callback), std::move(job), logBackgroundStatus);
         return true;
@@ -164,6 +171,10 @@ void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Cal
 template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool,
                                                  TransferJob<TransferProgressCallback>, bool);
 template bool VendorUsbHostProtocol::runTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
+template bool VendorUsbHostProtocol::runAdmittedTransfer(TransferProgressCallback, bool,
+                                                         TransferJob<TransferProgressCallback>, bool);
+template bool VendorUsbHostProtocol::runAdmittedTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>,
+                                                         bool);
 
 void VendorUsbHostProtocol::stopTransfers() {
     stopTransfer_ = true;
