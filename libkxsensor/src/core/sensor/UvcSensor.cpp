@@ -130,9 +130,10 @@ std::optional<uint32_t> UvcSensor::formatOfCode(uint32_t fourcc) const {
 }
 
 std::optional<uint32_t> UvcSensor::codeOfFormat(uint32_t format) const {
-    for (const auto& [code, listed] : fourccToFormat) {
-        if (formatOfCode(code) == format) {
-            return code;
+    // Through formatOfCode, so that a format a sensor remaps finds the code it came from.
+    for (const auto& entry : fourccToFormat) {
+        if (formatOfCode(entry.first) == format) {
+            return entry.first;
         }
     }
     return std::nullopt;

@@ -82,7 +82,6 @@ protected:
               std::set<uint32_t> supportedProperties);
 
     const std::shared_ptr<DeviceCommand>& command() const { return command_; }
-    const std::shared_ptr<pal::UvcDevice>& device() const { return device_; }
     // Stops a streaming sensor, logging what fails; for the destructors.
     void stopStreaming() noexcept;
     // With the control lock held.
