@@ -6,11 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <memory>
 #include <mutex>
 
 #include <benchmark/benchmark.h>
+
+#include "ProcessCpuTime.hpp"
 
 #include "core/command/DeviceCommand.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
@@ -25,12 +26,6 @@ namespace libkxsensor {
 namespace {
 
 constexpr double kReportRate = 1000;
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 struct Bench {
     kxemu::UsbTestBed bed;

@@ -13,13 +13,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
+
+#include "ProcessCpuTime.hpp"
 
 #include "core/device/DepthProcessParam.hpp"
 #include "core/sensor/UvcDepthSensor.hpp"
@@ -48,12 +49,6 @@ struct Scenario {
 const Scenario kDepth{Kind::Depth, 0, 1280, 800, KX_FORMAT_RLE};  // coded depth through the whole chain
 const Scenario kColor{Kind::Color, 4, 1920, 1080, KX_FORMAT_YUYV};
 const Scenario kIr{Kind::Ir, 2, 1280, 800, KX_FORMAT_Y16};
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 DepthProcessParam fullChain() {
     DepthProcessParam param = kxtest::disparitySettings();

@@ -7,7 +7,7 @@
 namespace libkxsensor {
 
 HpStatus hostFailure(HpStatusCode code, std::string msg) {
-    return HpStatus{code, kNoDeviceErrorCode, std::move(msg)};
+    return HpStatus{code, kHostFailureErrorCode, std::move(msg)};
 }
 
 HpStatus dataSizeError() {

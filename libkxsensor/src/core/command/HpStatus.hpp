@@ -23,7 +23,7 @@ enum HpStatusCode : uint32_t {
 };
 
 // Marks a status that was not taken from a device's answer.
-inline constexpr uint32_t kNoDeviceErrorCode = 0xFFFF;
+inline constexpr uint32_t kHostFailureErrorCode = 0xFFFF;
 
 // Result of one request of the command protocol.
 struct HpStatus {
@@ -34,7 +34,7 @@ struct HpStatus {
     bool ok() const { return statusCode == HP_STATUS_OK; }
 };
 
-// A failure the host found itself: respErrorCode is kNoDeviceErrorCode.
+// A failure the host found itself: respErrorCode is kHostFailureErrorCode.
 HpStatus hostFailure(HpStatusCode code, std::string msg);
 
 // The answer's data size is not the one the request needs, or the answer does not fit.

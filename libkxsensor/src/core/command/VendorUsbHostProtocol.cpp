@@ -84,21 +84,23 @@ VendorUsbHostProtocol::Answer VendorUsbHostProtocol::exchange(const RequestWrite
     Answer answer;
     const uint8_t** data = wantData ? &answer.data : nullptr;
     if (vendorDevice_) {
-        answer.status = sendReceiveControl(request.length(), data, answer.dataSize);
+        answer.status = sendReceiveControl(request, data, answer.dataSize);
     } else if (uvcDevice_) {
-        answer.status = sendReceiveXu(request.length(), data, answer.dataSize);
+        answer.status = sendReceiveXu(request, data, answer.dataSize);
     } else {
         answer.status = hostFailure(HP_STATUS_NO_DEVICE_FOUND, "No device found to transfer data");
     }
     return answer;
 }
 
-HpStatus VendorUsbHostProtocol::sendReceiveXu(uint16_t requestLength, const uint8_t** data, uint16_t& dataSize) {
-    const XuControl control = setControlFor(requestLength);
-    const uint16_t opcode = wire::readU16(requestBuf_ + 4);
-    const uint16_t requestId = wire::readU16(requestBuf_ + 6);
+HpStatus VendorUsbHostProtocol::sendReceiveXu(const RequestWriter& request, const uint8_t** data,
+                                               uint16_t& dataSize) {
+    const XuControl control = setControlFor(request.length());
+    const uint16_t opcode = request.opcode();
+    const uint16_t requestId = request.requestId();
     const uint8_t getSelector = getSelectorFor(opcode);
-    std::memset(requestBuf_ + requestLength, 0, control.size - requestLength);
+    // The whole control goes out; the bytes after the request are zero.
+    std::memset(requestBuf_ + request.length(), 0, control.size - request.length());
 
     const auto attempt = [&]() -> HpStatus {
         uint32_t received = 0;
@@ -138,16 +140,16 @@ HpStatus VendorUsbHostProtocol::sendReceiveXu(uint16_t requestLength, const uint
     return status;
 }
 
-HpStatus VendorUsbHostProtocol::sendReceiveControl(uint16_t requestLength, const uint8_t** data,
+HpStatus VendorUsbHostProtocol::sendReceiveControl(const RequestWriter& request, const uint8_t** data,
                                                     uint16_t& dataSize) {
-    const uint16_t opcode = wire::readU16(requestBuf_ + 4);
-    const uint16_t requestId = wire::readU16(requestBuf_ + 6);
-    const std::vector<uint8_t> request(requestBuf_, requestBuf_ + requestLength);
+    const uint16_t opcode = request.opcode();
+    const uint16_t requestId = request.requestId();
+    const std::vector<uint8_t> bytes(request.bytes(), request.bytes() + request.length());
 
     HpStatus status;
     uint32_t received = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (!vendorDevice_->sendControlData(request)) {
+        if (!vendorDevice_->sendControlData(bytes)) {
             return hostFailure(HP_STATUS_TRANSFER_FAILED, "send control transfer failed!");
         }
         if (receiveControl(responseBuf_, wire::kBufferSize, received) != 0) {

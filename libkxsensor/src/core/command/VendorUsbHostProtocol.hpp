@@ -91,12 +91,18 @@ protected:
     // False (and nothing reported) when the object is stopping or a background transfer runs;
     // the busy refusal is logged.
     bool admitTransfer();
-    // Admits the transfer, then runs the job here (its status decides: true, false after a
-    // failed verification or a device warning, io_exception otherwise) or starts it in the
-    // background and returns true. An exception inside a background job is reported as a
-    // transfer failure (-3). logBackgroundStatus: a background job's failed status is logged.
+    // admitTransfer, then runAdmittedTransfer.
     template <class Callback>
     bool runTransfer(Callback callback, bool async, TransferJob<Callback> job, bool logBackgroundStatus = false);
+    // Runs the job of an admitted transfer here (its status decides: true, false after a failed
+    // verification or a device warning, io_exception otherwise) or starts it in the background
+    // and returns true. An exception inside a background job is reported as a transfer failure
+    // (-3). logBackgroundStatus: a background job's failed status is logged.
+    template <class Callback>
+    bool runAdmittedTransfer(Callback callback, bool async, TransferJob<Callback> job,
+                             bool logBackgroundStatus = false);
+    // Transfers report progress: an empty callback raises std::invalid_argument.
+    static void requireCallback(bool present);
     static StagedData stage(const void* data, uint32_t size);
     // Sets the stop flag and waits for a running background transfer; every destructor of the
     // hierarchy calls it first, so no transfer runs while a part of the object is destroyed.
@@ -119,8 +125,8 @@ private:
     RequestWriter newRequest(wire::Opcode opcode);
     // Sends the request in requestBuf_ over the transport the object has; mutex_ is held.
     Answer exchange(const RequestWriter& request, bool wantData);
-    HpStatus sendReceiveXu(uint16_t requestLength, const uint8_t** data, uint16_t& dataSize);
-    HpStatus sendReceiveControl(uint16_t requestLength, const uint8_t** data, uint16_t& dataSize);
+    HpStatus sendReceiveXu(const RequestWriter& request, const uint8_t** data, uint16_t& dataSize);
+    HpStatus sendReceiveControl(const RequestWriter& request, const uint8_t** data, uint16_t& dataSize);
     // 0 on success, 2 on failure; copies at most `capacity` bytes.
     uint32_t receiveControl(uint8_t* destination, uint32_t capacity, uint32_t& received);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 
 #include <glog/logging.h>
 
@@ -21,12 +21,6 @@ HpStatus refuseTooLarge(const TransferProgressCallback& callback) {
     LOG(ERROR) << "data size too large!";
     callback(KX_DATA_TRAN_ERR_OTHER, 0);
     return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "data size too large!");
-}
-
-void requireCallback(bool present) {
-    if (!present) {
-        throw std::invalid_argument("transfer progress callback is empty");
-    }
 }
 
 }  // namespace
@@ -292,14 +286,15 @@ bool VendorUsbHostProtocolForQP2000::getRawData(KXGlobalUnifiedProperty id, Chun
     }
     if (const std::optional<uint32_t> set = softwareAlignSet(id)) {
         const uint32_t address = kAlignBlockAddress + *set * kAlignSetSize;
-        return runTransfer<ChunkReadCallback>(std::move(callback), async, [this, address](const ChunkReadCallback& report) {
-            return readFlashTask(address, kAlignSetSize, report);
-        });
+        return runAdmittedTransfer<ChunkReadCallback>(
+            std::move(callback), async,
+            [this, address](const ChunkReadCallback& report) { return readFlashTask(address, kAlignSetSize, report); });
     }
     const std::optional<ConfigField> field = findConfigField(id);
     if (!field) {
-        return runTransfer<ChunkReadCallback>(std::move(callback), async,
-                                              [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
+        return runAdmittedTransfer<ChunkReadCallback>(
+            std::move(callback), async,
+            [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
     }
     requireCallback(static_cast<bool>(callback));
     std::optional<std::vector<uint8_t>> bytes = copyConfigField(*field);
@@ -309,12 +304,13 @@ bool VendorUsbHostProtocolForQP2000::getRawData(KXGlobalUnifiedProperty id, Chun
         return false;
     }
     auto copy = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
-    return runTransfer<ChunkReadCallback>(std::move(callback), async, [copy](const ChunkReadCallback& report) {
-        const auto size = static_cast<uint32_t>(copy->size());
-        reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
-        reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
-        return HpStatus{};
-    });
+    return runAdmittedTransfer<ChunkReadCallback>(
+        std::move(callback), async, [copy](const ChunkReadCallback& report) {
+            const auto size = static_cast<uint32_t>(copy->size());
+            reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
+            reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
+            return HpStatus{};
+        });
 }
 
 bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size,
@@ -325,7 +321,7 @@ bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, cons
     const StagedData staged = stage(data, size);
     if (const std::optional<uint32_t> set = softwareAlignSet(id)) {
         const uint32_t offsetInBlock = *set * kAlignSetSize;
-        return runTransfer<TransferProgressCallback>(
+        return runAdmittedTransfer<TransferProgressCallback>(
             std::move(callback), async, [this, offsetInBlock, staged](const TransferProgressCallback& report) {
                 if (staged->size() > kAlignSetSize) {
                     return refuseTooLarge(report);
@@ -336,7 +332,7 @@ bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, cons
     }
     const std::optional<ConfigField> field = findConfigField(id);
     if (!field) {
-        return runTransfer<TransferProgressCallback>(
+        return runAdmittedTransfer<TransferProgressCallback>(
             std::move(callback), async, [this, id, staged](const TransferProgressCallback& report) {
                 return setRawDataTask(id, staged->data(), static_cast<uint32_t>(staged->size()), report);
             });
@@ -352,7 +348,7 @@ bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, cons
         callback(KX_DATA_TRAN_ERR_OTHER, 0);
         return false;
     }
-    return runTransfer<TransferProgressCallback>(
+    return runAdmittedTransfer<TransferProgressCallback>(
         std::move(callback), async, [this, offset = field->offset, staged](const TransferProgressCallback& report) {
             return writeConfigData(offset, staged->data(), static_cast<uint32_t>(staged->size()), report);
         });

@@ -116,15 +116,22 @@ bool VendorUsbHostProtocol::admitTransfer() {
     return checkStatus(checkTransferBusy(), false);
 }
 
+void VendorUsbHostProtocol::requireCallback(bool present) {
+    if (!present) {
+        throw std::invalid_argument("transfer progress callback is empty");
+    }
+}
+
 template <class Callback>
 bool VendorUsbHostProtocol::runTransfer(Callback callback, bool async, TransferJob<Callback> job,
                                         bool logBackgroundStatus) {
-    if (!admitTransfer()) {
-        return false;
-    }
-    if (!callback) {
-        throw std::invalid_argument("transfer progress callback is empty");
-    }
+    return admitTransfer() && runAdmittedTransfer(std::move(callback), async, std::move(job), logBackgroundStatus);
+}
+
+template <class Callback>
+bool VendorUsbHostProtocol::runAdmittedTransfer(Callback callback, bool async, TransferJob<Callback> job,
+                                                bool logBackgroundStatus) {
+    requireCallback(static_cast<bool>(callback));
     if (async) {
         startInBackground(std::move(callback), std::move(job), logBackgroundStatus);
         return true;
@@ -164,6 +171,10 @@ void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Cal
 template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool,
                                                  TransferJob<TransferProgressCallback>, bool);
 template bool VendorUsbHostProtocol::runTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
+template bool VendorUsbHostProtocol::runAdmittedTransfer(TransferProgressCallback, bool,
+                                                         TransferJob<TransferProgressCallback>, bool);
+template bool VendorUsbHostProtocol::runAdmittedTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>,
+                                                         bool);
 
 void VendorUsbHostProtocol::stopTransfers() {
     stopTransfer_ = true;
@@ -235,13 +246,13 @@ HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallb
 
     std::vector<uint8_t> bytes(rawDataChunkSize_);
     HpStatus failure;
-    bool ended = false;
+    bool interrupted = false;
     for (uint64_t offset = 0; offset < total; offset += rawDataChunkSize_) {
         const uint32_t n = chunkLength(offset, rawDataChunkSize_, total);
         const auto at = static_cast<uint32_t>(offset);
         if (stopTransfer_) {
             reportChunk(callback, KX_DATA_TRAN_STAT_STOPPED, emptyChunk(at, total));
-            ended = true;
+            interrupted = true;
             break;
         }
         status = request(
@@ -256,14 +267,14 @@ HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallb
         if (!status.ok()) {
             failure = status;
             reportChunk(callback, KX_DATA_TRAN_ERR_TRAN_FAILED, emptyChunk(at, total));
-            ended = true;
+            interrupted = true;
             break;
         }
         reportChunk(callback, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{bytes.data(), n, at, total});
     }
 
     const HpStatus finish = request(wire::Opcode::RawDataReadFinish, [&](RequestWriter& r) { r.putU32(id); });
-    if (!ended) {
+    if (!interrupted) {
         if (finish.ok()) {
             reportChunk(callback, KX_DATA_TRAN_STAT_DONE, KXDataChunk{bytes.data(), 0, total, total});
         } else {
@@ -286,13 +297,13 @@ HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data,
     }
 
     HpStatus failure;
-    bool ended = false;
+    bool interrupted = false;
     for (uint64_t offset = 0; offset < size; offset += rawDataChunkSize_) {
         const uint32_t n = chunkLength(offset, rawDataChunkSize_, size);
         const uint8_t percent = writePercent(offset + n, size);
         if (stopTransfer_) {
             callback(KX_DATA_TRAN_STAT_STOPPED, percent);
-            ended = true;
+            interrupted = true;
             break;
         }
         status = request(wire::Opcode::RawDataWriteChunk, [&](RequestWriter& r) {
@@ -302,7 +313,7 @@ HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data,
         if (!status.ok()) {
             failure = status;
             callback(KX_DATA_TRAN_ERR_TRAN_FAILED, percent);
-            ended = true;
+            interrupted = true;
             break;
         }
         callback(KX_DATA_TRAN_STAT_TRANSFERRING, isLastChunk(offset, rawDataChunkSize_, size) ? 100 : percent);
@@ -312,7 +323,7 @@ HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data,
     if (!finish.ok()) {
         LOG(ERROR) << "trans failed!";
     }
-    if (!ended) {
+    if (!interrupted) {
         if (finish.ok()) {
             callback(KX_DATA_TRAN_STAT_DONE, 100);
         } else {

@@ -130,9 +130,10 @@ std::optional<uint32_t> UvcSensor::formatOfCode(uint32_t fourcc) const {
 }
 
 std::optional<uint32_t> UvcSensor::codeOfFormat(uint32_t format) const {
-    for (const auto& [code, listed] : fourccToFormat) {
-        if (formatOfCode(code) == format) {
-            return code;
+    // Through formatOfCode, so that a format a sensor remaps finds the code it came from.
+    for (const auto& entry : fourccToFormat) {
+        if (formatOfCode(entry.first) == format) {
+            return entry.first;
         }
     }
     return std::nullopt;
@@ -308,16 +309,20 @@ void UvcSensor::setSupportedProperties(std::set<uint32_t> ids) {
     supportedProperties_ = std::move(ids);
 }
 
-void UvcSensor::setProperty(uint32_t id, int32_t value) {
-    bool done = false;
-    if (isPropertySupported(id)) {
-        try {
-            done = device_->setPu(id, value);
-        } catch (const std::exception&) {
-            done = false;
-        }
+template <class Access>
+bool UvcSensor::accessControl(uint32_t id, Access&& access) {
+    if (!isPropertySupported(id)) {
+        return false;
     }
-    if (!done) {
+    try {
+        return access();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void UvcSensor::setProperty(uint32_t id, int32_t value) {
+    if (!accessControl(id, [&] { return device_->setPu(id, value); })) {
         const std::string message = "Set sensor property(ID=" + std::to_string(id) + ") failed!";
         LOG(ERROR) << message;
         throw unsupported_operation_exception(message);
@@ -325,47 +330,31 @@ void UvcSensor::setProperty(uint32_t id, int32_t value) {
 }
 
 void UvcSensor::getProperty(uint32_t id, int32_t* value) {
-    bool done = false;
-    if (isPropertySupported(id)) {
-        try {
-            int32_t read = 0;
-            done = device_->getPu(id, read);
-            if (done) {
-                *value = read;
-            }
-        } catch (const std::exception&) {
-            done = false;
-        }
-    }
-    if (!done) {
+    int32_t read = 0;
+    if (!accessControl(id, [&] { return device_->getPu(id, read); })) {
         const std::string message = "get sensor property(ID=" + std::to_string(id) + ") failed!";
         LOG(ERROR) << message;
         throw unsupported_operation_exception(message);
     }
+    *value = read;
 }
 
 void UvcSensor::getPropertyRange(uint32_t id, KXIntPropertyRange* range) {
-    bool done = false;
-    if (isPropertySupported(id)) {
-        try {
-            const pal::ControlRange control = device_->getPuRange(id);
-            // Each field is one int32 of the device's; a shorter field is not a range.
-            if (control.min.size() >= 4 && control.max.size() >= 4 && control.step.size() >= 4 &&
-                control.def.size() >= 4) {
-                range->max = controlValue(control.max);
-                range->min = controlValue(control.min);
-                range->step = controlValue(control.step);
-                range->def = controlValue(control.def);
-                done = true;
-            }
-        } catch (const std::exception&) {
-            done = false;
-        }
-    }
-    if (!done) {
+    pal::ControlRange control;
+    // Each field is one int32 of the device's; a shorter field is not a range.
+    const auto read = [&] {
+        control = device_->getPuRange(id);
+        return control.min.size() >= 4 && control.max.size() >= 4 && control.step.size() >= 4 &&
+               control.def.size() >= 4;
+    };
+    if (!accessControl(id, read)) {
         LOG(ERROR) << "get sensor property range (ID=" << id << ") failed!";
         throw unsupported_operation_exception("get sensor property range(ID=" + std::to_string(id) + ") failed!");
     }
+    range->max = controlValue(control.max);
+    range->min = controlValue(control.min);
+    range->step = controlValue(control.step);
+    range->def = controlValue(control.def);
 }
 
 void UvcSensor::setTimestampConversion(uint32_t frequency, uint32_t offset) { clock_.setConversion(frequency, offset); }

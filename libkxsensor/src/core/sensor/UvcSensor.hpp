@@ -82,7 +82,6 @@ protected:
               std::set<uint32_t> supportedProperties);
 
     const std::shared_ptr<DeviceCommand>& command() const { return command_; }
-    const std::shared_ptr<pal::UvcDevice>& device() const { return device_; }
     // Stops a streaming sensor, logging what fails; for the destructors.
     void stopStreaming() noexcept;
     // With the control lock held.
@@ -134,6 +133,9 @@ private:
     std::shared_ptr<const Delivery> currentDelivery();
     // Writes the stream-off property of the sensor's type; false for a type that has none.
     bool switchStreamOff();
+    // True when the id is supported and `access` succeeded; exceptions of the platform are failures.
+    template <class Access>
+    bool accessControl(uint32_t id, Access&& access);
 
     const std::shared_ptr<pal::UvcDevice> device_;
     const std::shared_ptr<DeviceCommand> command_;

@@ -1,12 +1,12 @@
 #include "core/sensor/motion/MotionSensor.hpp"
 
-#include <chrono>
 #include <cstring>
 
 #include <glog/logging.h>
 
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
+#include "core/command/DeviceTimeBase.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/FrameReference.hpp"
 
@@ -20,12 +20,6 @@ constexpr uint32_t kAxesBytes = 12;
 
 uint32_t readU32(const uint8_t* bytes) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-uint64_t hostMilliseconds() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
 }
 
 }  // namespace
@@ -188,7 +182,7 @@ void MotionSensor::onData(const uint8_t* data, uint32_t length) {
     frame->setIndex(static_cast<uint32_t>(frameCounter_.fetch_add(1, std::memory_order_relaxed)));
     frame->setType(kind_.frameType);
     frame->setTimeStamp(clock_.toMilliseconds(readU32(data + kTicksOffset)));
-    frame->setSystemTimeStamp(hostMilliseconds());
+    frame->setSystemTimeStamp(static_cast<uint64_t>(hostTimeMs()));
     // The report's floats are little-endian, as the host's.
     std::memcpy(frame->getData(), data + kind_.reportOffset, kAxesBytes);
     std::memcpy(frame->getData() + kAxesBytes, data + kTemperatureOffset, 4);
