@@ -107,9 +107,11 @@ void IStream::stopWorker() {
     }
     if (worker.get_id() == std::this_thread::get_id()) {
         worker.detach();  // ended from its own callback: the loop ends when the callback returns
-    } else {
-        worker.join();
+        return;
     }
+    worker.join();
+    // A dequeue the worker made after the first flush opened the queue to entries again.
+    queue_.flush();
 }
 
 void IStream::deInit() {
