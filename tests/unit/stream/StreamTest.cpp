@@ -199,9 +199,8 @@ TEST_P(StreamTest, StopStopsTheSensorAndNoFrameFollows) {
     // A late frame goes back to its pool instead of reaching the callback.
     Frame* late = s.frame();
     s.sensor->deliver(late);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(kxtest::eventually([&] { return late->getRefCount() == 0; }, kLiveness));
     EXPECT_EQ(s.frames.size(), 0u);
-    EXPECT_EQ(late->getRefCount(), 0u);
     // Started again, frames flow again.
     s.stream->start(s.frames.callback(), &s.frames, s.profile);
     s.sensor->deliver(s.frame());
