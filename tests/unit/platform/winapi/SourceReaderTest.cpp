@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -234,6 +236,23 @@ TEST_F(StandInReader, AReaderReleasedInsideItsOwnCallbackFinishesCleanly) {
     ASSERT_TRUE(callback_->waitSamples(1));
     std::lock_guard lock(handOver);
     EXPECT_FALSE(held);
+}
+
+TEST_F(StandInReader, ShutdownWaitsForAWorkerThatReleasedItsReader) {
+    ASSERT_EQ(MFStartup(MF_VERSION, MFSTARTUP_LITE), S_OK);
+    ComPtr<IMFSourceReader> held = openReader();
+    std::promise<void> released;
+    std::atomic<bool> finished{false};
+    callback_->onSample_ = [&] {
+        held.Reset();  // the worker is let go: nothing can join it now
+        released.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    };
+    held->ReadSample(0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(MFShutdown(), S_OK);
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/winapi/mf/MfApi.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/winapi/base/ErrorCodes.hpp"
@@ -9,6 +11,19 @@ namespace {
 
 std::mutex startMutex;
 unsigned startCount = 0;
+
+std::mutex workersMutex;
+std::condition_variable workerEnded;
+unsigned workersLetGo = 0;
+thread_local bool letGo = false;  // this thread is a worker that was let go
+
+constexpr auto kWorkerWait = std::chrono::seconds(5);
+
+void waitForWorkersLetGo() {
+    std::unique_lock lock(workersMutex);
+    const unsigned self = letGo ? 1 : 0;
+    workerEnded.wait_for(lock, kWorkerWait, [self] { return workersLetGo <= self; });
+}
 
 }  // namespace
 
@@ -25,11 +40,13 @@ HRESULT MFStartup(ULONG version, DWORD flags) {
 }
 
 HRESULT MFShutdown() {
-    std::lock_guard lock(startMutex);
+    std::unique_lock lock(startMutex);
     if (startCount == 0) {
         return MF_E_PLATFORM_NOT_INITIALIZED;
     }
     --startCount;
+    lock.unlock();
+    waitForWorkersLetGo();
     return S_OK;
 }
 
@@ -38,6 +55,26 @@ namespace winapi {
 bool mediaFoundationStarted() {
     std::lock_guard lock(startMutex);
     return startCount > 0;
+}
+
+void letWorkerGo(std::thread& self) {
+    {
+        std::lock_guard lock(workersMutex);
+        ++workersLetGo;
+    }
+    letGo = true;
+    self.detach();
+}
+
+void workerEnds() {
+    if (!letGo) {
+        return;
+    }
+    {
+        std::lock_guard lock(workersMutex);
+        --workersLetGo;
+    }
+    workerEnded.notify_all();
 }
 
 }  // namespace winapi

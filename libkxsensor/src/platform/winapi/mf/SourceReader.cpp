@@ -56,7 +56,7 @@ public:
         wake_.notify_all();
         for (std::thread& worker : workers) {
             if (worker.get_id() == std::this_thread::get_id()) {
-                worker.detach();
+                letWorkerGo(worker);
             } else {
                 worker.join();
             }
@@ -241,7 +241,11 @@ private:
     void ensureWorker(DWORD index) {
         Stream& stream = streams_[index];
         if (!stream.worker.joinable()) {
-            stream.worker = std::thread([core = shared_from_this(), index] { core->serve(index); });
+            stream.worker = std::thread([core = shared_from_this(), index]() mutable {
+                core->serve(index);
+                core.reset();
+                workerEnds();
+            });
         }
     }
 
