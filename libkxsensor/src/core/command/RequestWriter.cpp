@@ -7,10 +7,10 @@ namespace libkxsensor {
 
 RequestWriter::RequestWriter(uint8_t (&buffer)[wire::kBufferSize], wire::Opcode opcode, uint16_t requestId)
     : buffer_(buffer), size_(wire::kRequestHeaderSize) {
-    wire::writeU16(buffer_, wire::kRequestMagic);
-    wire::writeU16(buffer_ + 2, 0);
-    wire::writeU16(buffer_ + 4, static_cast<uint16_t>(opcode));
-    wire::writeU16(buffer_ + 6, requestId);
+    writeU16(buffer_, wire::kRequestMagic);
+    writeU16(buffer_ + 2, 0);
+    writeU16(buffer_ + 4, static_cast<uint16_t>(opcode));
+    writeU16(buffer_ + 6, requestId);
 }
 
 uint8_t* RequestWriter::reserve(size_t size) {
@@ -19,17 +19,17 @@ uint8_t* RequestWriter::reserve(size_t size) {
     }
     uint8_t* field = buffer_ + size_;
     size_ += size;
-    wire::writeU16(buffer_ + 2, static_cast<uint16_t>((size_ - wire::kRequestHeaderSize) / 2));
+    writeU16(buffer_ + 2, static_cast<uint16_t>((size_ - wire::kRequestHeaderSize) / 2));
     return field;
 }
 
 RequestWriter& RequestWriter::putU16(uint16_t value) {
-    wire::writeU16(reserve(2), value);
+    writeU16(reserve(2), value);
     return *this;
 }
 
 RequestWriter& RequestWriter::putU32(uint32_t value) {
-    wire::writeU32(reserve(4), value);
+    writeU32(reserve(4), value);
     return *this;
 }
 
@@ -42,11 +42,11 @@ RequestWriter& RequestWriter::putBytes(const void* data, size_t size) {
 }
 
 uint16_t RequestWriter::opcode() const {
-    return wire::readU16(buffer_ + 4);
+    return readU16(buffer_ + 4);
 }
 
 uint16_t RequestWriter::requestId() const {
-    return wire::readU16(buffer_ + 6);
+    return readU16(buffer_ + 6);
 }
 
 }  // namespace libkxsensor

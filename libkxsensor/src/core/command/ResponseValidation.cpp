@@ -11,11 +11,11 @@ namespace {
 
 // Position 0 is tried whatever arrived; later positions only while a whole header fits.
 std::optional<uint32_t> findMagic(const uint8_t* response, uint32_t received) {
-    if (received >= 2 && wire::readU16(response) == wire::kResponseMagic) {
+    if (received >= 2 && readU16(response) == wire::kResponseMagic) {
         return 0;
     }
     for (uint32_t p = 1; p + wire::kResponseHeaderSize <= received; ++p) {
-        if (wire::readU16(response + p) == wire::kResponseMagic) {
+        if (readU16(response + p) == wire::kResponseMagic) {
             return p;
         }
     }
@@ -35,18 +35,18 @@ HpStatus validateResponse(const uint8_t* response, uint32_t received, uint16_t e
         return dataSizeError();
     }
     const uint8_t* header = response + p;
-    if (wire::readU16(header + 6) != expectedRequestId) {
+    if (readU16(header + 6) != expectedRequestId) {
         return hostFailure(HP_STATUS_RESPONSE_ID_MISMATCH, "device response with inconsistent response id");
     }
-    if (wire::readU16(header + 4) != expectedOpcode) {
+    if (readU16(header + 4) != expectedOpcode) {
         return hostFailure(HP_STATUS_RESPONSE_OPCODE_MISMATCH, "device response with inconsistent opcode");
     }
-    const uint16_t errorCode = wire::readU16(header + 8);
+    const uint16_t errorCode = readU16(header + 8);
     if (errorCode == wire::kUnknownErrorCode) {
         return hostFailure(HP_STATUS_DEVICE_UNKNOWN_ERROR, "device response with unknown error");
     }
 
-    dataSize = static_cast<uint16_t>(2 * wire::readU16(header + 2) - 2);
+    dataSize = static_cast<uint16_t>(2 * readU16(header + 2) - 2);
     const uint8_t* payload = header + wire::kResponseHeaderSize;
     if (data != nullptr && dataSize != 0) {
         *data = payload;

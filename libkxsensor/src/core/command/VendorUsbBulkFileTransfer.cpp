@@ -37,8 +37,8 @@ uint32_t payloadSum(const uint8_t* payload, uint32_t length) {
 void writeCommandBlock(uint8_t* block, uint32_t command, uint32_t fileSize, const uint8_t* md5,
                        const std::string& path) {
     std::memcpy(block, kBlockMagic, sizeof kBlockMagic);
-    wire::writeU32(block + 8, command);
-    wire::writeU32(block + 12, fileSize);
+    writeU32(block + 8, command);
+    writeU32(block + 12, fileSize);
     if (md5 != nullptr) {
         std::memcpy(block + 16, md5, 16);
     }
@@ -51,8 +51,8 @@ VendorUsbBulkFileTransfer::VendorUsbBulkFileTransfer(std::shared_ptr<pal::Vendor
     : vendorDevice_(std::move(vendorDevice)) {}
 
 bool VendorUsbBulkFileTransfer::sendPacket(const uint8_t* payload, uint32_t length) {
-    wire::writeU32(header_.data() + kPayloadLength, length);
-    wire::writeU32(header_.data() + kPayloadSum, payloadSum(payload, length));
+    writeU32(header_.data() + kPayloadLength, length);
+    writeU32(header_.data() + kPayloadSum, payloadSum(payload, length));
     std::vector<uint8_t> packet(header_.begin(), header_.end());
     packet.insert(packet.end(), payload, payload + length);
     return vendorDevice_->sendBulkData(packet);
@@ -70,16 +70,16 @@ bool VendorUsbBulkFileTransfer::sendFileInfo(uint16_t kind, uint32_t fileSize, c
     const uint32_t fullPackets = fileSize / kMaxDataPayload;
     const uint32_t packetCount = fullPackets + 2 + (fileSize % kMaxDataPayload != 0 ? 1 : 0);
     std::memcpy(header_.data(), kPacketMagic, sizeof kPacketMagic);
-    wire::writeU32(header_.data() + kHeaderLength, kHeaderSize);
-    wire::writeU32(header_.data() + kTotalLength, fileSize + static_cast<uint32_t>(kInfoPayloadSize));
-    wire::writeU32(header_.data() + kPacketCount, packetCount);
-    wire::writeU32(header_.data() + kPacketIndex, 0);
+    writeU32(header_.data() + kHeaderLength, kHeaderSize);
+    writeU32(header_.data() + kTotalLength, fileSize + static_cast<uint32_t>(kInfoPayloadSize));
+    writeU32(header_.data() + kPacketCount, packetCount);
+    writeU32(header_.data() + kPacketIndex, 0);
     started_ = true;
 
     uint8_t payload[kInfoPayloadSize] = {};
-    wire::writeU16(payload, kind);
-    wire::writeU16(payload + 2, kInfoConstant);
-    wire::writeU32(payload + 4, fileSize);
+    writeU16(payload, kind);
+    writeU16(payload + 2, kInfoConstant);
+    writeU32(payload + 4, fileSize);
     writeCommandBlock(payload + 12, kInfoCommand, fileSize, md5, dstPath);
     return sendPacket(payload, sizeof payload);
 }
@@ -90,7 +90,7 @@ bool VendorUsbBulkFileTransfer::sendFileData(const uint8_t* data, int32_t length
         LOG(ERROR) << "File transfer data packet refused, length " << length;
         return false;
     }
-    wire::writeU32(header_.data() + kPacketIndex, wire::readU32(header_.data() + kPacketIndex) + 1);
+    writeU32(header_.data() + kPacketIndex, readU32(header_.data() + kPacketIndex) + 1);
     const bool sent = sendPacket(data, static_cast<uint32_t>(length));
     if (static_cast<size_t>(length) < kMaxDataPayload) {
         std::fputs("Last\n", stdout);
@@ -104,7 +104,7 @@ bool VendorUsbBulkFileTransfer::sendFileEnd() {
         LOG(ERROR) << "File transfer end packet refused, no transfer started";
         return false;
     }
-    wire::writeU32(header_.data() + kPacketIndex, wire::readU32(header_.data() + kPacketIndex) + 1);
+    writeU32(header_.data() + kPacketIndex, readU32(header_.data() + kPacketIndex) + 1);
     uint8_t block[kCommandBlockSize] = {};
     writeCommandBlock(block, kEndCommand, 0, nullptr, std::string());
     return sendPacket(block, sizeof block);

@@ -231,7 +231,7 @@ bool VendorUsbHostProtocolForQP2000::setPropertyValue(uint32_t id, uint32_t valu
         return false;
     }
     uint8_t bytes[kPropertyFieldSize];
-    wire::writeU32(bytes, value);
+    writeU32(bytes, value);
     return checkStatus(
         writeConfigData(field->offset, bytes, std::min(field->size, kPropertyFieldSize), ignoreProgress), true);
 }
@@ -247,7 +247,7 @@ bool VendorUsbHostProtocolForQP2000::getPropertyValue(uint32_t id, int32_t* valu
     }
     uint8_t word[kPropertyFieldSize] = {};
     std::copy_n(bytes->begin(), std::min<size_t>(bytes->size(), kPropertyFieldSize), word);
-    *value = static_cast<int32_t>(wire::readU32(word));
+    *value = static_cast<int32_t>(readU32(word));
     return true;
 }
 

@@ -17,8 +17,8 @@ constexpr size_t kDeviceTimeRecordSize = 16;
 constexpr int kTimeExchanges = 5;
 
 void encodeTime(const DeviceTimeRecord& record, uint8_t (&bytes)[kDeviceTimeRecordSize]) {
-    wire::writeU64(bytes, record.tsp);
-    wire::writeU64(bytes + 8, record.rtt);
+    writeU64(bytes, record.tsp);
+    writeU64(bytes + 8, record.rtt);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ bool VendorUsbHostProtocol::getPropertyValue(uint32_t id, int32_t* value, KXIntP
             if (size != kPropertyAnswerSize) {
                 return dataSizeError();
             }
-            const auto field = [data](int i) { return static_cast<int32_t>(wire::readU32(data + 4 * i)); };
+            const auto field = [data](int i) { return static_cast<int32_t>(readU32(data + 4 * i)); };
             *value = field(0);
             *range = KXIntPropertyRange{field(0), field(1), field(2), field(4), field(3)};
             return HpStatus{};
@@ -105,7 +105,7 @@ bool VendorUsbHostProtocol::readRegister(wire::Opcode opcode, std::initializer_l
             if (size < 4) {
                 return dataSizeError();
             }
-            *value = wire::readU32(data);
+            *value = readU32(data);
             return HpStatus{};
         });
 }
@@ -149,7 +149,7 @@ DeviceTimeRecord VendorUsbHostProtocol::getDeviceTime() {
         }
     }
     read();
-    const DeviceTimeRecord record{wire::readU64(bytes), wire::readU64(bytes + 8)};
+    const DeviceTimeRecord record{readU64(bytes), readU64(bytes + 8)};
     LOG(INFO) << "get TimeStamp: tsp=" << record.tsp << ", rtt=" << record.rtt;
     return record;
 }

@@ -231,7 +231,7 @@ HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallb
             if (size < 4) {
                 return dataSizeError();
             }
-            total = wire::readU32(data);
+            total = readU32(data);
             return HpStatus{};
         });
     if (!status.ok()) {

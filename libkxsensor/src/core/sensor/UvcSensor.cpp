@@ -9,6 +9,7 @@
 #include <glog/logging.h>
 
 #include "common/Constants.hpp"
+#include "common/LittleEndian.hpp"
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
 #include "core/stream/BufferManager.hpp"
@@ -33,10 +34,7 @@ const std::map<std::string, uint32_t> formatNames = {
     {"BGR", KX_FORMAT_BGR},   {"UNKNOWN", KX_FORMAT_UNKNOWN},
 };
 
-int32_t controlValue(const std::vector<uint8_t>& bytes) {
-    return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                                uint32_t{bytes[3]} << 24);
-}
+int32_t controlValue(const std::vector<uint8_t>& bytes) { return static_cast<int32_t>(readU32(bytes.data())); }
 
 // Gives the sample back to the platform exactly once, whatever happens to the sample.
 class Continuation {

@@ -4,6 +4,7 @@
 
 #include <glog/logging.h>
 
+#include "common/LittleEndian.hpp"
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
 #include "core/command/DeviceTimeBase.hpp"
@@ -17,10 +18,6 @@ namespace {
 constexpr uint32_t kTicksOffset = 24;
 constexpr uint32_t kTemperatureOffset = 28;
 constexpr uint32_t kAxesBytes = 12;
-
-uint32_t readU32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <glog/logging.h>
 
+#include "common/LittleEndian.hpp"
+
 namespace libkxsensor::pal {
 
 namespace {
@@ -11,10 +13,6 @@ namespace {
 constexpr uint32_t kUsbVideoHeaderId = 2;
 constexpr uint32_t kPayloadOffset = 40;
 constexpr uint32_t kHeaderEnd = 44;  // the rewritten header ends here
-
-uint32_t readU32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
 
 }  // namespace
 
