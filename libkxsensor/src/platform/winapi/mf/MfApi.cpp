@@ -12,8 +12,9 @@ namespace {
 std::mutex startMutex;
 unsigned startCount = 0;
 
-std::mutex workersMutex;
-std::condition_variable workerEnded;
+// Never destroyed: a worker let go may still be inside them while the process ends.
+std::mutex& workersMutex = *new std::mutex;
+std::condition_variable& workerEnded = *new std::condition_variable;
 unsigned workersLetGo = 0;
 thread_local bool letGo = false;  // this thread is a worker that was let go
 
@@ -70,10 +71,8 @@ void workerEnds() {
     if (!letGo) {
         return;
     }
-    {
-        std::lock_guard lock(workersMutex);
-        --workersLetGo;
-    }
+    std::lock_guard lock(workersMutex);
+    --workersLetGo;
     workerEnded.notify_all();
 }
 
