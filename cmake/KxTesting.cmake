@@ -16,6 +16,7 @@ function(kx_add_gtest name)
   target_link_libraries(${name} PRIVATE kx_test_support ${T_LIBS} kx_warnings)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}")
 endfunction()
