@@ -21,9 +21,6 @@ std::shared_ptr<UsbContext> sharedUsbContext;
 
 namespace {
 
-constexpr uint8_t kHidClass = 3;
-constexpr uint8_t kHubClass = 9;
-constexpr uint8_t kApplicationSpecificClass = 254;
 constexpr uint8_t kVideoStreamingSubclass = 2;
 constexpr int64_t kWalkLimit = 256;  // the walks index the list with 8 bits
 constexpr auto kRetryPause = std::chrono::milliseconds(500);
@@ -59,8 +56,8 @@ int64_t walkLength(const UsbContext& context) {
 }
 
 bool skipped(const libusb_interface_descriptor& setting) {
-    return setting.bInterfaceSubClass == kVideoStreamingSubclass || setting.bInterfaceClass == kHubClass ||
-           setting.bInterfaceClass == kApplicationSpecificClass;
+    return setting.bInterfaceSubClass == kVideoStreamingSubclass || setting.bInterfaceClass == LIBUSB_CLASS_HUB ||
+           setting.bInterfaceClass == LIBUSB_CLASS_APPLICATION;
 }
 
 std::shared_ptr<UsbDevice> makeDevice(const std::shared_ptr<UsbContext>& context, const UsbInterfaceInfo& info) {
@@ -175,7 +172,7 @@ std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const 
             info.hubId = hubId;
             info.usbSpec = descriptor.bcdUSB;
             info.cls = setting.bInterfaceClass;
-            if (setting.bInterfaceClass == kHidClass) {
+            if (setting.bInterfaceClass == LIBUSB_CLASS_HID) {
                 if (const auto instanceId = names.interfaceInstanceId(number)) {
                     info.uid = getUidFromInstanceId(*instanceId);
                 }

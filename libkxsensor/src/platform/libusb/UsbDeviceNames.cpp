@@ -5,7 +5,6 @@
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint8_t kHubClass = 9;
 constexpr uint8_t kMaxRecordedInterface = 31;
 }  // namespace
 
@@ -34,7 +33,7 @@ UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
     }
     vid_ = descriptor.idVendor;
     pid_ = descriptor.idProduct;
-    isHub_ = descriptor.bDeviceClass == kHubClass;
+    isHub_ = descriptor.bDeviceClass == LIBUSB_CLASS_HUB;
     const winapi::UsbLocation location = usbLocationOf(device);
     instance_ = winapi::deviceInstancePart(location, readSysfsSerial(location));
 
