@@ -1,7 +1,6 @@
 #include "platform/libusb/EnumeratorLibusb.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -24,12 +23,6 @@ namespace {
 constexpr uint8_t kVideoStreamingSubclass = 2;
 constexpr int64_t kWalkLimit = 256;  // the walks index the list with 8 bits
 constexpr auto kRetryPause = std::chrono::milliseconds(500);
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The second '&' piece of the third part of an id split at `separator`, when the first part is
 // one of the accepted prefixes and the third part has three or more pieces.
@@ -118,7 +111,7 @@ void releaseUsbContext() {
 }
 
 std::string getUsbHubId(std::string path) {
-    path = lower(std::move(path));
+    path = toLowerAscii(std::move(path));
     const std::vector<std::string> parts = split(path, '#');
     if (parts.empty() || (parts[0] != "\\\\?\\usb" && parts[0] != "\\\\?\\hid")) {
         return "";
@@ -131,11 +124,11 @@ std::string getUsbHubId(std::string path) {
 }
 
 std::string getUidFromDevicePath(std::string path) {
-    return uidFromThirdPart(lower(std::move(path)), '#', {"\\\\?\\usb", "\\\\?\\hid"});
+    return uidFromThirdPart(toLowerAscii(std::move(path)), '#', {"\\\\?\\usb", "\\\\?\\hid"});
 }
 
 std::string getUidFromInstanceId(std::string instanceId) {
-    return uidFromThirdPart(lower(std::move(instanceId)), '\\', {"usb"});
+    return uidFromThirdPart(toLowerAscii(std::move(instanceId)), '\\', {"usb"});
 }
 
 std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const libusb_device_descriptor& descriptor) {
@@ -247,7 +240,7 @@ bool getUsbSerialNumber(UsbInterfaceInfo& info) {
     if (libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.iSerialNumber != 0) {
         serial = readSerial(context->nativeContext(), device, descriptor.iSerialNumber);
     }
-    info.serial = lower(serial);
+    info.serial = toLowerAscii(serial);
     return true;
 }
 
