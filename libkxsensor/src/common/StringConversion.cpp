@@ -204,15 +204,15 @@ bool toFloat(const std::string& text, float& value) {
 }
 
 bool toIntArray(const std::string& text, std::vector<int32_t>& values) {
-    return appendList(text, values, [](const std::string& piece, int32_t& v) { return toInt(piece, v); });
+    return appendList(text, values, toInt);
 }
 
 bool toFloatArray(const std::string& text, std::vector<float>& values) {
-    return appendList(text, values, [](const std::string& piece, float& v) { return toFloat(piece, v); });
+    return appendList(text, values, toFloat);
 }
 
 bool toDoubleArray(const std::string& text, std::vector<double>& values) {
-    return appendList(text, values, [](const std::string& piece, double& v) { return toDouble(piece, v); });
+    return appendList(text, values, toDouble);
 }
 
 bool toStringArray(const std::string& text, std::vector<std::string>& values) {
@@ -223,18 +223,15 @@ bool toStringArray(const std::string& text, std::vector<std::string>& values) {
 }
 
 bool toIntMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<int32_t>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, int32_t& v) { return toInt(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toInt);
 }
 
 bool toFloatMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<float>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, float& v) { return toFloat(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toFloat);
 }
 
 bool toDoubleMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<double>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, double& v) { return toDouble(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toDouble);
 }
 
 }  // namespace libkxsensor
