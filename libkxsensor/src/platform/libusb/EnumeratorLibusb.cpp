@@ -95,14 +95,15 @@ std::string readSerial(libusb_context* context, libusb_device* device, uint8_t s
     return serial;
 }
 
-}  // namespace
-
+// The process-wide context, made on first use; with usbEnumeratorMutex held.
 std::shared_ptr<UsbContext> sharedUsbContextLocked() {
     if (!sharedUsbContext) {
         sharedUsbContext = std::make_shared<UsbContext>();
     }
     return sharedUsbContext;
 }
+
+}  // namespace
 
 void releaseUsbContext() {
     std::shared_ptr<UsbContext> released;
