@@ -134,6 +134,7 @@ std::string getUidFromInstanceId(std::string instanceId) {
 
 std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const libusb_device_descriptor& descriptor) {
     std::vector<UsbInterfaceInfo> infos;
+    const std::string id = getUsbDeviceId(device);
     const UsbDeviceNames names(device);
     std::string hubId;
     if (libusb_device* parent = libusb_get_parent(device)) {
@@ -159,7 +160,7 @@ std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const 
             // and the HID and vendor devices open the interface by this number.
             const uint8_t number = setting.bInterfaceNumber;
             UsbInterfaceInfo info;
-            info.id = getUsbDeviceId(device);
+            info.id = id;
             info.vid = descriptor.idVendor;
             info.pid = descriptor.idProduct;
             info.mi = number;
