@@ -89,7 +89,10 @@ static const std::map<uint32_t, kx_format> fourccToFormat = {
     {packFourcc("I420"), KX_FORMAT_I420},
 };
 
-// Product ids (vendor 0x3A7E) by the device class that serves them.
+// The USB vendor id of the cameras.
+constexpr uint16_t kKavrixVendorId = 0x3A7E;
+
+// Product ids (vendor kKavrixVendorId) by the device class that serves them.
 static const std::vector<uint16_t> quiloUvcPids = {0x0100, 0x0632, 0x0633, 0x0636, 0x0637, 0x0508,
                                                    0x0517, 0x0532, 0x0533, 0x0536, 0x0537};
 static const std::vector<uint16_t> quiloUvc05xxPids = {0x0508, 0x0517, 0x0532, 0x0533, 0x0536, 0x0537};

@@ -14,8 +14,6 @@ bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool onlySpaces(const std::string& text, size_t from) {
     return text.find_first_not_of(' ', from) == std::string::npos;
 }
@@ -110,6 +108,15 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::string toLowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> split(const std::string& text, const std::string& delimiters) {
     std::vector<std::string> pieces;
     size_t start = text.find_first_not_of(delimiters);
@@ -140,10 +147,7 @@ bool toBool(const std::string& text, bool& value) {
     if (text.empty()) {
         return false;
     }
-    std::string lower(text.size(), '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        lower[i] = toLowerAscii(text[i]);
-    }
+    const std::string lower = toLowerAscii(text);
     size_t start = 0;
     while (start < lower.size() && isCSpace(lower[start])) {
         ++start;
@@ -200,15 +204,15 @@ bool toFloat(const std::string& text, float& value) {
 }
 
 bool toIntArray(const std::string& text, std::vector<int32_t>& values) {
-    return appendList(text, values, [](const std::string& piece, int32_t& v) { return toInt(piece, v); });
+    return appendList(text, values, toInt);
 }
 
 bool toFloatArray(const std::string& text, std::vector<float>& values) {
-    return appendList(text, values, [](const std::string& piece, float& v) { return toFloat(piece, v); });
+    return appendList(text, values, toFloat);
 }
 
 bool toDoubleArray(const std::string& text, std::vector<double>& values) {
-    return appendList(text, values, [](const std::string& piece, double& v) { return toDouble(piece, v); });
+    return appendList(text, values, toDouble);
 }
 
 bool toStringArray(const std::string& text, std::vector<std::string>& values) {
@@ -219,18 +223,15 @@ bool toStringArray(const std::string& text, std::vector<std::string>& values) {
 }
 
 bool toIntMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<int32_t>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, int32_t& v) { return toInt(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toInt);
 }
 
 bool toFloatMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<float>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, float& v) { return toFloat(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toFloat);
 }
 
 bool toDoubleMatrix(const std::string& text, int32_t rows, int32_t cols, std::vector<std::vector<double>>& matrix) {
-    return appendMatrix(text, rows, cols, matrix,
-                        [](const std::string& piece, double& v) { return toDouble(piece, v); });
+    return appendMatrix(text, rows, cols, matrix, toDouble);
 }
 
 }  // namespace libkxsensor

@@ -12,6 +12,9 @@ namespace libkxsensor {
 // Removes leading and trailing spaces (0x20 only; tabs and line ends are kept).
 std::string trim(const std::string& text);
 
+// The text with ASCII letters lower-cased; every other byte is kept, whatever the locale.
+std::string toLowerAscii(std::string text);
+
 // Maximal runs of characters outside the delimiter set; never yields an empty piece.
 std::vector<std::string> split(const std::string& text, const std::string& delimiters);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "UsbTestSupport.hpp"
 #include "platform/libusb/ContextLibusb.hpp"
@@ -51,6 +52,17 @@ TEST_F(UsbContextTest, StopAtTheLastUserJoinsTheThreadAndAStartRunsANewOne) {
     context->startEventHandler();
     EXPECT_TRUE(context->eventThreadRunning());
     EXPECT_EQ(context->eventHandlerUsers(), 1);
+}
+
+TEST_F(UsbContextTest, NoThreadIsTakenForAJoinedEventThread) {
+    queryUsbInterfaceInfos();
+    const auto context = currentContext();
+    context->stopEventHandler();
+    // A thread started now is often given the id of the one just joined.
+    bool onEventThread = true;
+    std::thread([&] { onEventThread = context->onEventThread(); }).join();
+    EXPECT_FALSE(onEventThread);
+    context->startEventHandler();
 }
 
 TEST_F(UsbContextTest, DeviceListIndicesPastTheEndGiveNothing) {

@@ -25,6 +25,13 @@ TEST(Trim, RemovesOnlySpaces) {
     EXPECT_EQ(trim("x"), "x");
 }
 
+TEST(ToLowerAscii, LowersAsciiLettersAndKeepsEveryOtherByte) {
+    EXPECT_EQ(toLowerAscii("\\\\?\\USB#VID_3A7E&PID_0636"), "\\\\?\\usb#vid_3a7e&pid_0636");
+    EXPECT_EQ(toLowerAscii("aZ09@[`{"), "az09@[`{");
+    EXPECT_EQ(toLowerAscii("\xC4\xD6X"), "\xC4\xD6x");
+    EXPECT_EQ(toLowerAscii(""), "");
+}
+
 TEST(Split, DelimiterSetNeverYieldsEmptyPieces) {
     EXPECT_THAT(split("a..b.", std::string(".")), ElementsAre("a", "b"));
     EXPECT_THAT(split(".Log..LogLevel.", std::string(".")), ElementsAre("Log", "LogLevel"));

@@ -78,6 +78,8 @@ void UsbContext::stopEventThreadLocked() {
         retiredLoop_ = loop_;
     } else {
         eventThread_.join();
+        // A thread started later may be given the same id.
+        eventThreadId_.store(std::thread::id{});
     }
     loop_.reset();
 }

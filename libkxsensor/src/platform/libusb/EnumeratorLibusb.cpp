@@ -1,7 +1,6 @@
 #include "platform/libusb/EnumeratorLibusb.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -21,18 +20,9 @@ std::shared_ptr<UsbContext> sharedUsbContext;
 
 namespace {
 
-constexpr uint8_t kHidClass = 3;
-constexpr uint8_t kHubClass = 9;
-constexpr uint8_t kApplicationSpecificClass = 254;
 constexpr uint8_t kVideoStreamingSubclass = 2;
 constexpr int64_t kWalkLimit = 256;  // the walks index the list with 8 bits
 constexpr auto kRetryPause = std::chrono::milliseconds(500);
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The second '&' piece of the third part of an id split at `separator`, when the first part is
 // one of the accepted prefixes and the third part has three or more pieces.
@@ -59,8 +49,8 @@ int64_t walkLength(const UsbContext& context) {
 }
 
 bool skipped(const libusb_interface_descriptor& setting) {
-    return setting.bInterfaceSubClass == kVideoStreamingSubclass || setting.bInterfaceClass == kHubClass ||
-           setting.bInterfaceClass == kApplicationSpecificClass;
+    return setting.bInterfaceSubClass == kVideoStreamingSubclass || setting.bInterfaceClass == LIBUSB_CLASS_HUB ||
+           setting.bInterfaceClass == LIBUSB_CLASS_APPLICATION;
 }
 
 std::shared_ptr<UsbDevice> makeDevice(const std::shared_ptr<UsbContext>& context, const UsbInterfaceInfo& info) {
@@ -105,14 +95,15 @@ std::string readSerial(libusb_context* context, libusb_device* device, uint8_t s
     return serial;
 }
 
-}  // namespace
-
+// The process-wide context, made on first use; with usbEnumeratorMutex held.
 std::shared_ptr<UsbContext> sharedUsbContextLocked() {
     if (!sharedUsbContext) {
         sharedUsbContext = std::make_shared<UsbContext>();
     }
     return sharedUsbContext;
 }
+
+}  // namespace
 
 void releaseUsbContext() {
     std::shared_ptr<UsbContext> released;
@@ -121,7 +112,7 @@ void releaseUsbContext() {
 }
 
 std::string getUsbHubId(std::string path) {
-    path = lower(std::move(path));
+    path = toLowerAscii(std::move(path));
     const std::vector<std::string> parts = split(path, '#');
     if (parts.empty() || (parts[0] != "\\\\?\\usb" && parts[0] != "\\\\?\\hid")) {
         return "";
@@ -134,15 +125,16 @@ std::string getUsbHubId(std::string path) {
 }
 
 std::string getUidFromDevicePath(std::string path) {
-    return uidFromThirdPart(lower(std::move(path)), '#', {"\\\\?\\usb", "\\\\?\\hid"});
+    return uidFromThirdPart(toLowerAscii(std::move(path)), '#', {"\\\\?\\usb", "\\\\?\\hid"});
 }
 
 std::string getUidFromInstanceId(std::string instanceId) {
-    return uidFromThirdPart(lower(std::move(instanceId)), '\\', {"usb"});
+    return uidFromThirdPart(toLowerAscii(std::move(instanceId)), '\\', {"usb"});
 }
 
 std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const libusb_device_descriptor& descriptor) {
     std::vector<UsbInterfaceInfo> infos;
+    const std::string id = getUsbDeviceId(device);
     const UsbDeviceNames names(device);
     std::string hubId;
     if (libusb_device* parent = libusb_get_parent(device)) {
@@ -168,14 +160,14 @@ std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const 
             // and the HID and vendor devices open the interface by this number.
             const uint8_t number = setting.bInterfaceNumber;
             UsbInterfaceInfo info;
-            info.id = getUsbDeviceId(device);
+            info.id = id;
             info.vid = descriptor.idVendor;
             info.pid = descriptor.idProduct;
             info.mi = number;
             info.hubId = hubId;
             info.usbSpec = descriptor.bcdUSB;
             info.cls = setting.bInterfaceClass;
-            if (setting.bInterfaceClass == kHidClass) {
+            if (setting.bInterfaceClass == LIBUSB_CLASS_HID) {
                 if (const auto instanceId = names.interfaceInstanceId(number)) {
                     info.uid = getUidFromInstanceId(*instanceId);
                 }
@@ -250,7 +242,7 @@ bool getUsbSerialNumber(UsbInterfaceInfo& info) {
     if (libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.iSerialNumber != 0) {
         serial = readSerial(context->nativeContext(), device, descriptor.iSerialNumber);
     }
-    info.serial = lower(serial);
+    info.serial = toLowerAscii(serial);
     return true;
 }
 

@@ -31,8 +31,6 @@ std::shared_ptr<UsbDevice> createUsbDevice(const UsbInterfaceInfo& info, uint8_t
 bool getUsbSerialNumber(UsbInterfaceInfo& info);
 // Drops the process-wide reference to the context.
 void releaseUsbContext();
-// The process-wide context, made on first use; with usbEnumeratorMutex held.
-std::shared_ptr<UsbContext> sharedUsbContextLocked();
 
 std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const libusb_device_descriptor& descriptor);
 std::string getUsbHubId(std::string path);

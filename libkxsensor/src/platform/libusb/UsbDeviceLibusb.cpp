@@ -17,7 +17,6 @@ namespace libkxsensor::pal {
 
 namespace {
 
-constexpr uint8_t kVideoClass = 0x0E;
 constexpr uint8_t kVideoControl = 1;
 constexpr uint8_t kVideoStreaming = 2;
 
@@ -82,7 +81,7 @@ void UsbDeviceLibusb::readConfiguration(uint8_t index) {
         const libusb_interface& interface = config->interface[i];
         auto object = std::make_shared<UsbInterfaceLibusb>(interface);
         interfaces_.push_back(object);
-        if (interface.num_altsetting > 0 && interface.altsetting[0].bInterfaceClass == kVideoClass) {
+        if (interface.num_altsetting > 0 && interface.altsetting[0].bInterfaceClass == LIBUSB_CLASS_VIDEO) {
             if (interface.altsetting[0].bInterfaceSubClass == kVideoControl) {
                 videoControl = object;
             } else if (interface.altsetting[0].bInterfaceSubClass == kVideoStreaming && videoControl) {

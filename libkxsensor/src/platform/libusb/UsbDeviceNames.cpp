@@ -2,12 +2,12 @@
 
 #include <fstream>
 
+#include "platform/winapi/DeviceNames.hpp"
+
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint8_t kHubClass = 9;
 constexpr uint8_t kMaxRecordedInterface = 31;
-}  // namespace
 
 winapi::UsbLocation usbLocationOf(libusb_device* device) {
     uint8_t ports[8];
@@ -20,12 +20,14 @@ winapi::UsbLocation usbLocationOf(libusb_device* device) {
     return location;
 }
 
+// The `serial` attribute of the device at that place, up to its end of line; empty without one.
 std::string readSysfsSerial(const winapi::UsbLocation& location) {
     std::ifstream file("/sys/bus/usb/devices/" + location.text() + "/serial");
     std::string serial;
     std::getline(file, serial);
     return serial;
 }
+}  // namespace
 
 UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
     libusb_device_descriptor descriptor{};
@@ -34,7 +36,7 @@ UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
     }
     vid_ = descriptor.idVendor;
     pid_ = descriptor.idProduct;
-    isHub_ = descriptor.bDeviceClass == kHubClass;
+    isHub_ = descriptor.bDeviceClass == LIBUSB_CLASS_HUB;
     const winapi::UsbLocation location = usbLocationOf(device);
     instance_ = winapi::deviceInstancePart(location, readSysfsSerial(location));
 

@@ -7,8 +7,6 @@
 
 #include <libusb.h>
 
-#include "platform/winapi/DeviceNames.hpp"
-
 namespace libkxsensor::pal {
 
 // The names Windows gives a USB device and the children of a composite device, made from the
@@ -34,10 +32,5 @@ private:
     std::set<uint8_t> interfaceNumbers_;  // filled for composite devices only
     std::string uid_;
 };
-
-// The `serial` attribute of the device at that place, up to its end of line; empty without one.
-std::string readSysfsSerial(const winapi::UsbLocation& location);
-
-winapi::UsbLocation usbLocationOf(libusb_device* device);
 
 }  // namespace libkxsensor::pal

@@ -5,7 +5,6 @@
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint32_t kIsochronous = 1;
 constexpr uint8_t kIsochronousInEndpoint = 0x81;
 }  // namespace
 
@@ -28,7 +27,7 @@ std::vector<std::shared_ptr<UsbEndpoint>> UsbInterfaceLibusb::getEndpoints() con
 }
 
 std::shared_ptr<UsbEndpoint> UsbInterfaceLibusb::firstEndpoint(uint32_t direction, uint32_t type) const {
-    if (type == kIsochronous) {
+    if (type == LIBUSB_TRANSFER_TYPE_ISOCHRONOUS) {
         for (const auto& associated : associatedInterfaces_) {
             for (const auto& endpoint : associated->getEndpoints()) {
                 if (endpoint->getAddress() == kIsochronousInEndpoint) {

@@ -11,15 +11,12 @@
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint8_t kIsochronous = 1;
-constexpr uint8_t kBulk = 2;
-constexpr uint8_t kInterrupt = 3;
 constexpr auto kDestroyWait = std::chrono::milliseconds(100);
 }  // namespace
 
 UsbRequestLibusb::UsbRequestLibusb(libusb_device_handle* handle, std::shared_ptr<UsbEndpoint> endpoint)
     : UsbRequestBase(std::move(endpoint)) {
-    if (endpoint_->getType() == kIsochronous) {
+    if (endpoint_->getType() == LIBUSB_TRANSFER_TYPE_ISOCHRONOUS) {
         return;
     }
     link_ = new TransferLink;
@@ -35,7 +32,8 @@ UsbRequestLibusb::UsbRequestLibusb(libusb_device_handle* handle, std::shared_ptr
     libusb_transfer* transfer = transfer_.get();
     transfer->dev_handle = handle;
     transfer->endpoint = endpoint_->getAddress();
-    transfer->type = endpoint_->getType() == kInterrupt ? LIBUSB_TRANSFER_TYPE_INTERRUPT : LIBUSB_TRANSFER_TYPE_BULK;
+    transfer->type = endpoint_->getType() == LIBUSB_TRANSFER_TYPE_INTERRUPT ? LIBUSB_TRANSFER_TYPE_INTERRUPT
+                                                                            : LIBUSB_TRANSFER_TYPE_BULK;
     transfer->timeout = 0;
     transfer->callback = onTransferComplete;
     transfer->user_data = link_;
@@ -99,9 +97,9 @@ void UsbRequestLibusb::setBufferLength(uint32_t length) {
     const bool ownBuffer = transfer_->buffer != nullptr && transfer_->buffer == buffer_.data();
     const uint32_t capacity = ownBuffer ? static_cast<uint32_t>(buffer_.size()) : length;
     const uint8_t type = endpoint_->getType();
-    if (type == kInterrupt) {
+    if (type == LIBUSB_TRANSFER_TYPE_INTERRUPT) {
         transfer_->length = static_cast<int>(std::min<uint32_t>(endpoint_->getMaxPacketSize(), capacity));
-    } else if (type == kBulk) {
+    } else if (type == LIBUSB_TRANSFER_TYPE_BULK) {
         transfer_->length = static_cast<int>(std::min<uint32_t>({length, capacity, INT32_MAX}));
     }
 }

@@ -1,24 +1,24 @@
 #include "platform/pal/hid/HidEnumeration.hpp"
 
+#include <libusb.h>
+
+#include "common/Constants.hpp"
 #include "platform/libusb/InterfaceRecordCache.hpp"
 #include "platform/pal/hid/KxHidDevice.hpp"
 
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint16_t kKavrixVendorId = 0x3A7E;
-constexpr uint32_t kHidClass = 3;
-
 InterfaceRecordCache<HidDeviceInfo> hidDeviceInfoCache;
 }  // namespace
 
 std::vector<HidDeviceInfo> queryHidDeviceInfo() {
     return hidDeviceInfoCache.refresh(
-        [](const UsbInterfaceInfo& info) { return info.cls == kHidClass && info.vid == kKavrixVendorId; });
+        [](const UsbInterfaceInfo& info) { return info.cls == LIBUSB_CLASS_HID && info.vid == kKavrixVendorId; });
 }
 
 std::shared_ptr<HidDevice> createHidDevice(HidDeviceInfo info) {
-    std::shared_ptr<UsbDevice> usbDevice = hidDeviceInfoCache.createUsbDeviceFor(info.id, kHidClass);
+    std::shared_ptr<UsbDevice> usbDevice = hidDeviceInfoCache.createUsbDeviceFor(info.id, LIBUSB_CLASS_HID);
     if (!usbDevice) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <glog/logging.h>
+#include <libusb.h>
 
 #include "platform/libusb/UsbDevice.hpp"
 #include "platform/libusb/UsbMessenger.hpp"
@@ -13,8 +14,6 @@
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint32_t kDirectionIn = 0x80;
-constexpr uint32_t kInterrupt = 3;
 constexpr uint32_t kResetTimeout = 128;
 // How long a stop waits for the cancelled transfer to come back.
 constexpr auto kCancelWait = std::chrono::milliseconds(500);
@@ -40,7 +39,7 @@ void KxHidDevice::open() {
     if (!interface) {
         return;
     }
-    interruptEndpoint_ = interface->firstEndpoint(kDirectionIn, kInterrupt);
+    interruptEndpoint_ = interface->firstEndpoint(LIBUSB_ENDPOINT_IN, LIBUSB_TRANSFER_TYPE_INTERRUPT);
     if (!interruptEndpoint_) {
         return;
     }

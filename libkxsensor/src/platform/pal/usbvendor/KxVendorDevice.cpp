@@ -3,15 +3,14 @@
 #include <limits>
 #include <stdexcept>
 
+#include <libusb.h>
+
 #include "platform/libusb/UsbDevice.hpp"
 #include "platform/libusb/UsbMessenger.hpp"
 
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint8_t kVendorSpecificClass = 0xFF;
-constexpr uint32_t kDirectionOut = 0;
-constexpr uint32_t kBulk = 2;
 constexpr uint8_t kVendorOut = 0x40;
 constexpr uint8_t kVendorIn = 0xC0;
 constexpr uint16_t kReplyCapacity = 512;
@@ -29,7 +28,7 @@ bool KxVendorDevice::open() {
     }
     std::shared_ptr<UsbInterface> vendorInterface;
     for (const auto& interface : usbDevice_->getInterfaces()) {
-        if (interface->getClass() == kVendorSpecificClass) {
+        if (interface->getClass() == LIBUSB_CLASS_VENDOR_SPEC) {
             vendorInterface = interface;
             break;
         }
@@ -41,7 +40,7 @@ bool KxVendorDevice::open() {
     if (!messenger_) {
         throw std::runtime_error("failed to open usb");
     }
-    bulkOutEndpoint_ = vendorInterface->firstEndpoint(kDirectionOut, kBulk);
+    bulkOutEndpoint_ = vendorInterface->firstEndpoint(LIBUSB_ENDPOINT_OUT, LIBUSB_TRANSFER_TYPE_BULK);
     return true;
 }
 

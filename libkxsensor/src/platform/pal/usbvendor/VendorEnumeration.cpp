@@ -3,20 +3,19 @@
 #include <cstdio>
 
 #include <glog/logging.h>
+#include <libusb.h>
 
+#include "common/Constants.hpp"
 #include "platform/libusb/InterfaceRecordCache.hpp"
 #include "platform/pal/usbvendor/KxVendorDevice.hpp"
 
 namespace libkxsensor::pal {
 
 namespace {
-constexpr uint16_t kKavrixVendorId = 0x3A7E;
-constexpr uint32_t kVendorSpecificClass = 0xFF;
-
 InterfaceRecordCache<UsbDeviceInfo> usbDeviceInfoCache;
 
 bool isListedVendorInterface(const UsbInterfaceInfo& info) {
-    if (info.cls != kVendorSpecificClass || info.vid != kKavrixVendorId) {
+    if (info.cls != LIBUSB_CLASS_VENDOR_SPEC || info.vid != kKavrixVendorId) {
         return false;
     }
     if (info.uid.empty()) {
@@ -34,7 +33,7 @@ std::vector<UsbDeviceInfo> queryUsbDeviceInfo() {
 }
 
 std::shared_ptr<VendorDevice> createVendorDevice(UsbDeviceInfo info) {
-    std::shared_ptr<UsbDevice> usbDevice = usbDeviceInfoCache.createUsbDeviceFor(info.id, kVendorSpecificClass);
+    std::shared_ptr<UsbDevice> usbDevice = usbDeviceInfoCache.createUsbDeviceFor(info.id, LIBUSB_CLASS_VENDOR_SPEC);
     if (!usbDevice) {
         return nullptr;
     }
