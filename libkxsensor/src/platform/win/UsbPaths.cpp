@@ -6,18 +6,12 @@
 
 #include <glog/logging.h>
 
+#include "common/StringConversion.hpp"
 #include "platform/win/WinText.hpp"
 
 namespace libkxsensor::pal {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 // The leading digits of the field in the base; none when it starts with no digit.
 std::optional<uint16_t> readNumber(const std::string& digits, int base) {
@@ -78,7 +72,7 @@ bool isUsbOrHidPrefix(const std::string& piece) { return piece == "\\\\?\\usb" |
 
 // The '#'-pieces of a lower-cased device path, or none (logged) when it is not one.
 std::optional<std::vector<std::string>> devicePathPieces(const std::string& path) {
-    const std::string lowered = lowerCase(path);
+    const std::string lowered = toLowerAscii(path);
     std::vector<std::string> pieces = splitString(lowered, '#');
     if (!isUsbOrHidPrefix(pieces[0])) {
         return std::nullopt;
@@ -116,7 +110,7 @@ bool parseUsbPathSingleInterface(uint16_t& vid, uint16_t& pid, std::string& seri
 }
 
 bool parseDeviceId(uint16_t& vid, uint16_t& pid, uint16_t& mi, std::string& uid, const std::string& id) {
-    const std::vector<std::string> pieces = splitString(lowerCase(id), '\\');
+    const std::vector<std::string> pieces = splitString(toLowerAscii(id), '\\');
     if (pieces[0] != "usb") {
         return false;
     }
@@ -138,7 +132,7 @@ bool parseDeviceId(uint16_t& vid, uint16_t& pid, uint16_t& mi, std::string& uid,
 }
 
 bool getHubIdFromPath(const std::string& path, std::string& hubId) {
-    const std::string lowered = lowerCase(path);
+    const std::string lowered = toLowerAscii(path);
     const std::vector<std::string> pieces = splitString(lowered, '#');
     if (pieces.size() < 3) {
         LOG(ERROR) << "malformed usb device path: " << lowered;
