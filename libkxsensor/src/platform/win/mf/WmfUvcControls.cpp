@@ -4,6 +4,7 @@
 
 #include <kavrix/KXTypes.h>
 
+#include "common/LittleEndian.hpp"
 #include "platform/win/CheckHresult.hpp"
 #include "platform/win/mf/UvcControlTable.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
@@ -17,9 +18,7 @@ constexpr HRESULT kDeviceNotReady = HRESULT_FROM_WIN32(ERROR_NOT_READY);
 
 std::vector<uint8_t> littleEndian(int32_t value) {
     std::vector<uint8_t> bytes(4);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-    }
+    writeU32(bytes.data(), static_cast<uint32_t>(value));
     return bytes;
 }
 
