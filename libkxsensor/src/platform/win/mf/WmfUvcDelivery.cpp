@@ -68,6 +68,7 @@ void WmfUvcDevice::deliver(DWORD streamIndex, IMFSample* sample) {
         if (callbacksEnabled_.load(std::memory_order_acquire) && streamIndex < streamSlots_.size() &&
             streamSlots_[streamIndex].frameCallback) {
             const StreamSlot& slot = streamSlots_[streamIndex];
+            const std::shared_ptr<const FrameCallback> callback = slot.frameCallback;
             const StreamProfile profile = slot.profile;
             const uint64_t systemTimeStamp = hostMilliseconds();
             if (KXIniConfig::getInstance().timestampDebug) {
@@ -80,7 +81,7 @@ void WmfUvcDevice::deliver(DWORD streamIndex, IMFSample* sample) {
                                     systemTimeStamp,
                                     metadata.metadata().deviceTimeStamp};
             handedOn = true;
-            slot.frameCallback(profile, frame, FrameContinuation(buffer));
+            (*callback)(profile, frame, FrameContinuation(buffer));
         }
     } catch (...) {
         // A failing frame callback costs its sample only.

@@ -163,7 +163,7 @@ void WmfUvcDevice::powerUp() {
 }
 
 void WmfUvcDevice::powerDown() {
-    std::vector<FrameCallback> released;
+    std::vector<std::shared_ptr<const FrameCallback>> released;
     {
         SlotLock lock(*this);
         for (StreamSlot& slot : streamSlots_) {
@@ -307,7 +307,7 @@ bool WmfUvcDevice::startStream(const StreamProfile& wanted, const FrameCallback&
             throw std::runtime_error("Camera already streaming via this stream index!");
         }
         slot.profile = wanted;
-        slot.frameCallback = callback;
+        slot.frameCallback = std::make_shared<const FrameCallback>(callback);
     }
     signals_->expectFirstSample(index);
     reading_[index] = true;
@@ -347,7 +347,7 @@ void WmfUvcDevice::closeStream(const StreamProfile& profile) {
         throw std::runtime_error("Camera is not streaming!");
     }
     const auto release = [&] {
-        FrameCallback callback;
+        std::shared_ptr<const FrameCallback> callback;
         if (found) {
             SlotLock lock(*this);
             callback = std::exchange(streamSlots_[*found].frameCallback, nullptr);

@@ -71,8 +71,10 @@ private:
     friend class source_reader_callback;
 
     struct StreamSlot {
-        StreamProfile profile;        // all zero when free
-        FrameCallback frameCallback;  // empty when free; a slot with one is active
+        StreamProfile profile;  // all zero when free
+        // Null when free; a slot with one is active. Shared, so that a delivery keeps the
+        // callback it runs even when that callback closes its own stream.
+        std::shared_ptr<const FrameCallback> frameCallback;
     };
 
     // Holds streamsMutex_, unless the calling thread is delivering a sample (and holds it).

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -251,6 +253,35 @@ TEST(WmfUvcDelivery, AFrameCallbackMayStopCallbacksOfItsOwnDevice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(calls, 1);
     device->closeStream(profile("Y16", 64, 48, 100));
+}
+
+// The frame callback keeps state of its own on the heap and still uses it after closing its
+// stream, which empties the stream's slot.
+TEST(WmfUvcDelivery, AFrameCallbackMayCloseItsOwnStream) {
+    EmulatedUvcCamera camera(quickCamera());
+    const auto device = camera.open(0);
+    std::atomic<int> calls{0};
+    std::atomic<int> sum{0};
+    const auto state = std::make_shared<std::vector<int>>(64, 7);
+    device->probeAndCommit(
+        profile("Y16", 64, 48, 100),
+        [&, state](StreamProfile wanted, FrameObject, std::function<void()> done) {
+            if (calls++ == 0) {
+                device->closeStream(wanted);
+            }
+            sum += std::accumulate(state->begin(), state->end(), 0);
+            done();
+        },
+        4);
+    device->streamOn(nullptr);
+    device->startCallbacks();
+    while (sum == 0) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(sum, 64 * 7);
+    EXPECT_EQ(winapi::mediaBufferLocks().outstanding, 0);
 }
 
 TEST(WmfUvcDelivery, NoCallbackReachesADeviceThatIsGone) {
