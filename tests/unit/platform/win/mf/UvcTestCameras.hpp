@@ -1,8 +1,10 @@
 #pragma once
 
 // Emulated cameras for the UVC device tests: a Quilo2 camera whose depth function (mi 0) can
-// be given other media types or streams.
+// be given other media types or streams; and the message of what a call raises.
 
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "kxemu/CameraDescription.hpp"
@@ -35,6 +37,17 @@ inline kxemu::CameraDescription cameraWithDepthTypes(std::vector<kxemu::MediaTyp
 inline kxemu::CameraDescription quickCamera() {
     return cameraWithDepthTypes({type("Y16", 64, 48, 100), type("YUY2", 64, 48, 100), type("Y16", 32, 24, 50)},
                                 {{type("Y8", 16, 8, 100)}});
+}
+
+// The message of the exception the call raises; empty when it raises none.
+template <typename Call>
+std::string errorOf(Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace libkxsensor::pal::uvctest

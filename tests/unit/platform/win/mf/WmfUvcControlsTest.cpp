@@ -21,16 +21,6 @@ using kxtest::EmulatedUvcCamera;
 
 constexpr uint8_t kColorMi = 4;
 
-template <typename Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 int32_t valueOf(const std::vector<uint8_t>& bytes) {
     int32_t value = 0;
     std::memcpy(&value, bytes.data(), sizeof value);

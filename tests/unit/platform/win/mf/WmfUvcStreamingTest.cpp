@@ -20,16 +20,6 @@ using namespace uvctest;
 using kxtest::EmulatedUvcCamera;
 using kxtest::FrameRecorder;
 
-template <typename Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(WmfUvcDevice, OpensWithItsUsbDetailsAndStartsPoweredOff) {
     EmulatedUvcCamera camera;
     const auto device = camera.open(2);
