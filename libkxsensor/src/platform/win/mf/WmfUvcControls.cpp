@@ -39,6 +39,20 @@ bool answered(HRESULT hr) {
     return true;
 }
 
+// The control interface of a powered source; raises the first text when the source is not
+// powered, the second when it has no such controls.
+template <typename Controls>
+Controls* poweredControls(PowerState state, const winapi::ComPtr<Controls>& controls, const char* unpowered,
+                          const char* missing) {
+    if (state != PowerState::On) {
+        throw std::runtime_error(unpowered);
+    }
+    if (!controls) {
+        throw std::runtime_error(missing);
+    }
+    return controls.Get();
+}
+
 KSP_NODE nodeProperty(const ExtensionUnit& xu, uint8_t selector, ULONG flags, uint32_t node) {
     KSP_NODE property{};
     static_assert(sizeof(property.Property.Set) == sizeof(xu.guid));
@@ -53,26 +67,15 @@ KSP_NODE nodeProperty(const ExtensionUnit& xu, uint8_t selector, ULONG flags, ui
 }  // namespace
 
 IAMCameraControl* WmfUvcDevice::getCameraControl() {
-    if (getPowerState() != PowerState::On) {
-        throw std::runtime_error("Device must be powered to query camera_control!");
-    }
-    if (!cameraControl_) {
-        throw std::runtime_error(
-            "The device does not support camera settings such as zoom, pan, aperture adjustment, or shutter speed.");
-    }
-    return cameraControl_.Get();
+    return poweredControls(
+        getPowerState(), cameraControl_, "Device must be powered to query camera_control!",
+        "The device does not support camera settings such as zoom, pan, aperture adjustment, or shutter speed.");
 }
 
 IAMVideoProcAmp* WmfUvcDevice::getVideoProc() {
-    if (getPowerState() != PowerState::On) {
-        throw std::runtime_error("Device must be powered to query video_proc!");
-    }
-    if (!videoProc_) {
-        throw std::runtime_error(
-            "The device does not support adjusting the qualities of an incoming video signal, such as brightness, "
-            "contrast, hue, saturation, gamma, and sharpness.");
-    }
-    return videoProc_.Get();
+    return poweredControls(getPowerState(), videoProc_, "Device must be powered to query video_proc!",
+                           "The device does not support adjusting the qualities of an incoming video signal, such as "
+                           "brightness, contrast, hue, saturation, gamma, and sharpness.");
 }
 
 bool WmfUvcDevice::getPu(uint32_t control, int32_t& value) {
