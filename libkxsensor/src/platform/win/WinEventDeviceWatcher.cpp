@@ -23,7 +23,6 @@ struct win_event_device_watcher::Data {
     KxPalDeviceInfoGroup lastGroup;  // replaced after every callback
     PalDeviceChangedCallback callback;
     std::atomic<bool> stopped{true};
-    HWND window = nullptr;
     std::array<HDEVNOTIFY, 5> notifications{};
 };
 
@@ -175,8 +174,9 @@ void runWatcher(const std::shared_ptr<Data>& data) {
     if (RegisterClassW(&windowClass) == 0) {
         LOG(WARNING) << "RegisterClass failed.";
     }
-    data->window = CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, data.get());
-    if (data->window == nullptr) {
+    const HWND window =
+        CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, data.get());
+    if (window == nullptr) {
         // The watcher stays running but delivers nothing; stop joins the ended thread.
         LOG(ERROR) << winapi_error("CreateWindow failed").what();
         return;
@@ -191,8 +191,7 @@ void runWatcher(const std::shared_ptr<Data>& data) {
         }
     }
     releaseNotifications(*data);
-    DestroyWindow(data->window);
-    data->window = nullptr;
+    DestroyWindow(window);
 }
 
 }  // namespace
