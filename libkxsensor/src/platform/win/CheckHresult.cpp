@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/Types.hpp"
+#include "platform/win/WinText.hpp"
 #include "platform/winapi/com/ComError.hpp"
 
 namespace libkxsensor::pal {
@@ -13,11 +14,7 @@ std::string hresultText(HRESULT hr) {
     char code[16];
     std::snprintf(code, sizeof code, "%x", static_cast<uint32_t>(hr));
     const ComError error(hr);
-    std::string message;
-    for (const WCHAR* unit = error.ErrorMessage(); *unit != 0; ++unit) {
-        message += static_cast<char>(*unit & 0xFF);
-    }
-    return std::string("HResult 0x") + code + ": \"" + message + "\"";
+    return std::string("HResult 0x") + code + ": \"" + lowBytes(error.ErrorMessage()) + "\"";
 }
 
 }  // namespace

@@ -62,14 +62,6 @@ std::u16string wideText(const std::vector<uint8_t>& bytes, size_t offset) {
     return text;
 }
 
-std::string lowBytes(const std::u16string& text) {
-    std::string narrow;
-    for (WCHAR unit : text) {
-        narrow += static_cast<char>(unit & 0xFF);
-    }
-    return narrow;
-}
-
 std::u16string widenAscii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // A variable-sized name record (UsbIoctl.hpp): asked once with the fixed record to learn its

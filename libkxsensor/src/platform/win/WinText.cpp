@@ -29,6 +29,15 @@ std::string wcharToUtf8(const WCHAR* text) {
     return result;
 }
 
+std::string lowBytes(std::u16string_view text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (WCHAR unit : text) {
+        narrow += static_cast<char>(unit & 0xFF);
+    }
+    return narrow;
+}
+
 std::vector<std::string> splitString(std::string text, char delimiter) {
     std::vector<std::string> pieces;
     size_t start = 0;
