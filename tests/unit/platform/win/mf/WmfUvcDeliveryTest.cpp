@@ -10,6 +10,7 @@
 #include "UvcTestCameras.hpp"
 #include "kxemu/FramePatterns.hpp"
 #include "kxtest/EmulatedUvcCamera.hpp"
+#include "kxtest/Eventually.hpp"
 #include "kxtest/FrameRecorder.hpp"
 #include "kxtest/LogCapture.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
@@ -217,9 +218,7 @@ TEST(WmfUvcDelivery, StopCallbacksAndCloseStreamReturnOnlyAfterTheRunningDeliver
     device->streamOn(nullptr);
     for (int round = 0; round < 2; ++round) {
         device->startCallbacks();
-        while (!slow.running_) {
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(kxtest::eventually([&] { return slow.running_.load(); }));
         if (round == 0) {
             device->stopCallbacks();
         } else {
@@ -247,9 +246,7 @@ TEST(WmfUvcDelivery, AFrameCallbackMayStopCallbacksOfItsOwnDevice) {
         4);
     device->streamOn(nullptr);
     device->startCallbacks();
-    while (calls == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(kxtest::eventually([&] { return calls != 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(calls, 1);
     device->closeStream(profile("Y16", 64, 48, 100));
@@ -275,9 +272,7 @@ TEST(WmfUvcDelivery, AFrameCallbackMayCloseItsOwnStream) {
         4);
     device->streamOn(nullptr);
     device->startCallbacks();
-    while (sum == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(kxtest::eventually([&] { return sum != 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(sum, 64 * 7);
@@ -297,9 +292,7 @@ TEST(WmfUvcDelivery, NoCallbackReachesADeviceThatIsGone) {
         4);
     device->streamOn(nullptr);
     device->startCallbacks();
-    while (calls == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(kxtest::eventually([&] { return calls != 0; }));
     device.reset();  // still streaming: the destructor flushes and powers down
     const int seen = calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
