@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> buffer(length + room);
     std::copy(data + 1, data + size, buffer.begin());
     const auto metadata = libkxsensor::pal::parseMetadataItem(buffer.data(), static_cast<uint32_t>(length),
-                                                               static_cast<uint32_t>(buffer.size()));
-    if (metadata && (metadata->payload < buffer.data() ||
-                     metadata->payload + metadata->size > buffer.data() + length ||
+                                                              static_cast<uint32_t>(buffer.size()));
+    if (metadata && (metadata->payload < buffer.data() || metadata->payload + metadata->size > buffer.data() + length ||
                      metadata->size > libkxsensor::pal::kMaxMetadataPayload)) {
         __builtin_trap();
     }

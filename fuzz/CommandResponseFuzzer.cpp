@@ -26,8 +26,14 @@ using namespace libkxsensor;
 // Puts the magic, the opcode and the id of the last request at the start of an answer, so that
 // answers get past validation and into the data.
 void echoHeader(std::vector<uint8_t>& packet, uint16_t opcode, uint16_t id) {
-    const uint8_t header[] = {0x52, 0x42, 0, 0, static_cast<uint8_t>(opcode), static_cast<uint8_t>(opcode >> 8),
-                              static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    const uint8_t header[] = {0x52,
+                              0x42,
+                              0,
+                              0,
+                              static_cast<uint8_t>(opcode),
+                              static_cast<uint8_t>(opcode >> 8),
+                              static_cast<uint8_t>(id),
+                              static_cast<uint8_t>(id >> 8)};
     for (size_t i = 0; i < sizeof header && i < packet.size(); ++i) {
         if (i != 2 && i != 3) {
             packet[i] = header[i];
@@ -141,16 +147,12 @@ void requests(IHostProtocol& protocol, FuzzInput& input) {
     while (!input.empty()) {
         try {
             switch (input.byte() % 7) {
-            case 4:
-                protocol.getRawData(KX_RAW_DATA_REFERENCE_IMAGE, touchChunk, false);
-                break;
-            case 5:
-                protocol.readFlash(0x10000, input.u16() % 3000, touchChunk, false);
-                break;
+            case 4: protocol.getRawData(KX_RAW_DATA_REFERENCE_IMAGE, touchChunk, false); break;
+            case 5: protocol.readFlash(0x10000, input.u16() % 3000, touchChunk, false); break;
             case 6: {
                 const std::vector<uint8_t> data = input.bytes(input.byte() % 64);
-                protocol.writeFlash(0x10000, data.data(), static_cast<uint32_t>(data.size()),
-                                    [](KXDataTranState, uint8_t) {}, false);
+                protocol.writeFlash(
+                    0x10000, data.data(), static_cast<uint32_t>(data.size()), [](KXDataTranState, uint8_t) {}, false);
                 break;
             }
             case 0: {
@@ -194,9 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     switch (input.byte() % 3) {
-    case 0:
-        validateAlone(input);
-        break;
+    case 0: validateAlone(input); break;
     case 1: {
         VendorUsbHostProtocol protocol(std::shared_ptr<pal::VendorDevice>(std::make_shared<FuzzVendorDevice>(input)));
         requests(protocol, input);

@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <kavrix/XmlConfig.hpp>
 #include <tinyxml2.h>
+#include <kavrix/XmlConfig.hpp>
 
 using namespace libkxsensor;
 

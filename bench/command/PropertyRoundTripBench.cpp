@@ -41,7 +41,8 @@ void BM_EngineAlone(benchmark::State& state) {
     auto engine = quietEngine();
     const std::vector<uint8_t> request = {0x47, 0x4D, 2, 0, 1, 0, 0, 0, kProperty, 0, 0, 0};
     for (auto _ : state) {
-        kxemu::EngineOutcome outcome = engine->handle(request.data(), request.size(), kxemu::Transport::ControlTransfer);
+        kxemu::EngineOutcome outcome =
+            engine->handle(request.data(), request.size(), kxemu::Transport::ControlTransfer);
         benchmark::DoNotOptimize(outcome.reply.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -61,7 +61,8 @@ void BM_EngineChunkExchange(benchmark::State& state) {
     auto engine = quietEngine(std::chrono::microseconds(0));
     const std::vector<uint8_t> request = {0x47, 0x4D, 3, 0, 25, 0, 0, 0, 0, 0, 1, 0, 0xF8, 0x01};
     for (auto _ : state) {
-        kxemu::EngineOutcome outcome = engine->handle(request.data(), request.size(), kxemu::Transport::ControlTransfer);
+        kxemu::EngineOutcome outcome =
+            engine->handle(request.data(), request.size(), kxemu::Transport::ControlTransfer);
         benchmark::DoNotOptimize(outcome.reply.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1008);
@@ -73,7 +74,8 @@ void BM_FlashWriteAndVerify1MiB(benchmark::State& state) {
     auto protocol = protocolFor(state, engine);
     const std::vector<uint8_t> image = kxemu::patternBytes(kFlashBytes, 2);
     for (auto _ : state) {
-        if (!protocol->writeFlash(0, image.data(), kFlashBytes, [](KXDataTranState, uint8_t) {}, false)) {
+        if (!protocol->writeFlash(
+                0, image.data(), kFlashBytes, [](KXDataTranState, uint8_t) {}, false)) {
             state.SkipWithError("flash write failed");
             break;
         }
@@ -120,8 +122,7 @@ bool sendFile(const std::shared_ptr<kxemu::BulkOutEndpoint>& endpoint) {
         md5.update(file.data(), file.size());
         return md5.finish();
     }();
-    libkxsensor::VendorUsbBulkFileTransfer transfer(
-        std::make_shared<kxtest::EmulatedVendorDevice>(nullptr, endpoint));
+    libkxsensor::VendorUsbBulkFileTransfer transfer(std::make_shared<kxtest::EmulatedVendorDevice>(nullptr, endpoint));
     bool ok = transfer.sendFileInfo(2, static_cast<uint32_t>(file.size()), digest.data(), "/bench/file");
     for (size_t at = 0; at < file.size() && ok; at += kBulkChunk) {
         ok = transfer.sendFileData(file.data() + at, static_cast<int32_t>(std::min(kBulkChunk, file.size() - at)));

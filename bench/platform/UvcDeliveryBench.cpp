@@ -31,12 +31,9 @@ const BenchStream kColor{4, {1920, 1080, 30, kxemu::fourccCode("YUY2")}};
 
 std::vector<BenchStream> streamSet(int64_t index) {
     switch (index) {
-        case 0:
-            return {kDepth};
-        case 1:
-            return {kColor};
-        default:
-            return {kDepth, kIr, kColor};
+    case 0: return {kDepth};
+    case 1: return {kColor};
+    default: return {kDepth, kIr, kColor};
     }
 }
 
@@ -99,7 +96,8 @@ void BM_UvcDelivery(benchmark::State& state) {
     const uint64_t allocations = kxbench::allocationCount() - firstAllocation;
     state.SetItemsProcessed(static_cast<int64_t>(frames));
     state.SetBytesProcessed(static_cast<int64_t>(bytes.load() - firstByte));
-    state.counters["allocs/sample"] = frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["allocs/sample"] =
+        frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["streams"] = static_cast<double>(streams.size());
 
     for (size_t i = 0; i < devices.size(); ++i) {
@@ -135,9 +133,7 @@ void BM_MemcpyOfTheSameFrames(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(copied));
 }
 
-void streamSets(benchmark::internal::Benchmark* b) {
-    b->ArgName("set")->Arg(0)->Arg(1)->Arg(2);
-}
+void streamSets(benchmark::internal::Benchmark* b) { b->ArgName("set")->Arg(0)->Arg(1)->Arg(2); }
 
 BENCHMARK(BM_UvcDelivery)->Apply(streamSets)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyOfTheSameFrames)->Apply(streamSets)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -114,7 +114,8 @@ void BM_PlainPass(benchmark::State& state) {
     std::vector<uint16_t> codes = scene(uint32_t(state.range(0)), uint32_t(state.range(1)));
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (uint16_t v : codes) sum += v != 0;
+        for (uint16_t v : codes)
+            sum += v != 0;
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(codes.size() * 2));
@@ -124,7 +125,8 @@ void BM_PlainTableLookup(benchmark::State& state) {
     std::vector<uint16_t> codes = scene(uint32_t(state.range(0)), uint32_t(state.range(1)));
     std::vector<uint16_t> depth(codes.size()), table(4096, 7);
     for (auto _ : state) {
-        for (size_t i = 0; i < codes.size(); ++i) depth[i] = table[codes[i] & 0x0FFF];
+        for (size_t i = 0; i < codes.size(); ++i)
+            depth[i] = table[codes[i] & 0x0FFF];
         benchmark::DoNotOptimize(depth.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(codes.size() * 2));

@@ -90,7 +90,8 @@ private:
 
 void measure(benchmark::State& state, Bench& b, Arrivals& arrivals) {
     b.camera->device().startMotionReports({.rateHz = kReportRate});
-    for (int i = 0; i < 10; ++i) arrivals.waitForNext();
+    for (int i = 0; i < 10; ++i)
+        arrivals.waitForNext();
     const uint64_t before = arrivals.count();
     const uint64_t droppedBefore = b.camera->device().traffic().droppedReports;
     const double cpuBefore = processCpuSeconds();
@@ -107,7 +108,8 @@ void measure(benchmark::State& state, Bench& b, Arrivals& arrivals) {
 
 void BM_AccelSensorAt1kHz(benchmark::State& state) {
     Bench* b = bench(state);
-    if (b == nullptr) return;
+    if (b == nullptr)
+        return;
     Arrivals arrivals;
     AccelSensor sensor(b->hid, b->command);
     sensor.setFrameCallback(
@@ -125,7 +127,8 @@ BENCHMARK(BM_AccelSensorAt1kHz)->Iterations(2000)->UseRealTime()->Unit(benchmark
 // The reference: the same reports to a watcher that only counts them.
 void BM_BareWatcherAt1kHz(benchmark::State& state) {
     Bench* b = bench(state);
-    if (b == nullptr) return;
+    if (b == nullptr)
+        return;
     struct Counter : pal::HidDeviceDataWatcher {
         Arrivals* arrivals = nullptr;
         void onData(const uint8_t*, uint32_t) override { arrivals->one(); }

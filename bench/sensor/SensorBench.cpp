@@ -67,15 +67,9 @@ public:
         function_->setPacing(pacing);
         auto device = camera_.open(s.mi);
         switch (s.kind) {
-            case Kind::Depth:
-                sensor_ = std::make_shared<UvcDepthSensor>(device, fullChain());
-                break;
-            case Kind::Color:
-                sensor_ = std::make_shared<UvcRgbSensor>(device);
-                break;
-            case Kind::Ir:
-                sensor_ = std::make_shared<UvcIrSensor>(device);
-                break;
+        case Kind::Depth: sensor_ = std::make_shared<UvcDepthSensor>(device, fullChain()); break;
+        case Kind::Color: sensor_ = std::make_shared<UvcRgbSensor>(device); break;
+        case Kind::Ir: sensor_ = std::make_shared<UvcIrSensor>(device); break;
         }
         sensor_->setTimestampConversion(1000, 0);
         sensor_->init();
@@ -153,7 +147,8 @@ void runPipeline(benchmark::State& state, const Scenario& s) {
     FLAGS_minloglevel = flatOut ? google::GLOG_FATAL : google::GLOG_WARNING;
     {
         Pipeline pipeline(s, flatOut ? kxemu::FramePacing::AsFastAsTaken : kxemu::FramePacing::CameraRate);
-        for (int i = 0; i < 5; ++i) pipeline.waitForFrame();  // warm the pool
+        for (int i = 0; i < 5; ++i)
+            pipeline.waitForFrame();  // warm the pool
         pipeline.resetCounts();
         const double cpuBefore = processCpuSeconds();
         for (auto _ : state) {
@@ -164,7 +159,8 @@ void runPipeline(benchmark::State& state, const Scenario& s) {
         std::vector<double> latencies = pipeline.latencies();
         std::sort(latencies.begin(), latencies.end());
         double sum = 0;
-        for (double l : latencies) sum += l;
+        for (double l : latencies)
+            sum += l;
         state.counters["latency_us"] = latencies.empty() ? 0 : sum / double(latencies.size());
         state.counters["latency_p99_us"] = latencies.empty() ? 0 : latencies[latencies.size() * 99 / 100];
         state.counters["cpu_us_per_frame"] = frames == 0 ? 0 : cpu * 1e6 / double(frames);

@@ -14,8 +14,8 @@ class AllocationsPerIteration {
 public:
     AllocationsPerIteration() : start_(allocationCount()) {}
     void report(benchmark::State& state) const {
-        state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocationCount() - start_),
-                                                           benchmark::Counter::kAvgIterations);
+        state.counters["allocs/iter"] =
+            benchmark::Counter(static_cast<double>(allocationCount() - start_), benchmark::Counter::kAvgIterations);
     }
 
 private:

@@ -117,9 +117,7 @@ void BM_Mirror16_loop(benchmark::State& state) {
     image.count(state);
 }
 
-void imageSizes(benchmark::internal::Benchmark* b) {
-    b->Args({640, 480})->Args({1280, 720})->Args({1920, 1080});
-}
+void imageSizes(benchmark::internal::Benchmark* b) { b->Args({640, 480})->Args({1280, 720})->Args({1920, 1080}); }
 
 BENCHMARK(BM_I420ToRGB)->Apply(imageSizes);
 BENCHMARK(BM_I420ToRAW_bare)->Apply(imageSizes);

@@ -11,7 +11,10 @@ UsbLocation below(const UsbLocation& hub, uint8_t port) {
 }
 
 MediaType type(std::string_view code, uint32_t width, uint32_t height, uint32_t fps = 30, uint32_t denominator = 1) {
-    return MediaType{.fourcc = fourccCode(code), .width = width, .height = height, .fpsNumerator = fps,
+    return MediaType{.fourcc = fourccCode(code),
+                     .width = width,
+                     .height = height,
+                     .fpsNumerator = fps,
                      .fpsDenominator = denominator};
 }
 
@@ -29,8 +32,8 @@ UvcFunction function(uint8_t mi, UvcRole role, std::vector<MediaType> mediaTypes
 
 // The depth parts send run-length-coded depth under the MJPG code, beside plain 16-bit depth.
 std::vector<MediaType> quiloDepthTypes() {
-    return {type("Y16", 640, 480), type("Y16", 320, 240), type("MJPG", 640, 480), type("MJPG", 320, 240),
-            type("NV12", 640, 480), type("Y16", 640, 480, 15)};
+    return {type("Y16", 640, 480),  type("Y16", 320, 240),  type("MJPG", 640, 480),
+            type("MJPG", 320, 240), type("NV12", 640, 480), type("Y16", 640, 480, 15)};
 }
 
 std::vector<MediaType> quiloIrTypes() {
@@ -95,12 +98,9 @@ std::vector<UvcControl> defaultUvcControls(UvcRole role) {
             UvcControl{ProcessingUnit, 13, 0, 2, 1, 1}};
 }
 
-size_t UsbDeviceDescription::interfaceCount() const {
-    return uvc.size() * 2 + (vendor ? 1 : 0) + (hid ? 1 : 0);
-}
+size_t UsbDeviceDescription::interfaceCount() const { return uvc.size() * 2 + (vendor ? 1 : 0) + (hid ? 1 : 0); }
 
-CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial, uint16_t pid,
-                              uint16_t colorPid) {
+CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial, uint16_t pid, uint16_t colorPid) {
     CameraDescription camera;
     camera.name = "Quilo";
     camera.hubs.push_back(HubDescription{.location = location});
@@ -144,7 +144,8 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
     device.serial = serial;
     device.location = location;
     device.uvc = {function(1, UvcRole::Color, tofColorTypes(), 1000),
-                  function(3, UvcRole::Depth, tofDepthTypes(), 1000, true), function(5, UvcRole::Ir, tofIrTypes(), 1000)};
+                  function(3, UvcRole::Depth, tofDepthTypes(), 1000, true),
+                  function(5, UvcRole::Ir, tofIrTypes(), 1000)};
     if (withVendorInterface) {
         device.vendor = VendorFunction{.mi = 0};
     }

@@ -13,9 +13,7 @@ namespace {
 
 constexpr size_t kDeviceTimeRecordSize = 16;
 
-uint32_t merge(uint32_t old, uint32_t value, uint32_t mask) {
-    return (old & ~mask) | (value & mask);
-}
+uint32_t merge(uint32_t old, uint32_t value, uint32_t mask) { return (old & ~mask) | (value & mask); }
 
 }  // namespace
 
@@ -29,42 +27,24 @@ DeviceModel::DeviceModel(CommandState initial) : state_(std::move(initial)) {}
 
 DeviceReply DeviceModel::carryOut(uint16_t opcode, std::span<const uint8_t> payload) {
     switch (opcode) {
-    case kGetProperty:
-        return getProperty(payload);
-    case kSetProperty:
-        return setProperty(payload);
-    case kGetStructuredData:
-        return getStructuredData(payload);
-    case kSetStructuredData:
-        return setStructuredData(payload);
-    case kReadAhb:
-        return readAhb(payload);
-    case kWriteAhb:
-        return writeAhb(payload);
-    case kReadI2c:
-        return readI2c(payload);
-    case kWriteI2c:
-        return writeI2c(payload);
-    case kRawDataReadInit:
-        return rawDataReadInit(payload);
-    case kRawDataReadChunk:
-        return rawDataReadChunk(payload);
-    case kRawDataReadFinish:
-        return rawDataReadFinish(payload);
-    case kRawDataWriteInit:
-        return rawDataWriteInit(payload);
-    case kRawDataWriteChunk:
-        return rawDataWriteChunk(payload);
-    case kRawDataWriteFinish:
-        return rawDataWriteFinish(payload);
-    case kEraseFlash:
-        return eraseFlash(payload);
-    case kWriteFlash:
-        return writeFlash(payload);
-    case kReadFlash:
-        return readFlash(payload);
-    default:
-        return DeviceReply::refusal(engine_error::kUnsupportedOpcode, "unsupported opcode");
+    case kGetProperty: return getProperty(payload);
+    case kSetProperty: return setProperty(payload);
+    case kGetStructuredData: return getStructuredData(payload);
+    case kSetStructuredData: return setStructuredData(payload);
+    case kReadAhb: return readAhb(payload);
+    case kWriteAhb: return writeAhb(payload);
+    case kReadI2c: return readI2c(payload);
+    case kWriteI2c: return writeI2c(payload);
+    case kRawDataReadInit: return rawDataReadInit(payload);
+    case kRawDataReadChunk: return rawDataReadChunk(payload);
+    case kRawDataReadFinish: return rawDataReadFinish(payload);
+    case kRawDataWriteInit: return rawDataWriteInit(payload);
+    case kRawDataWriteChunk: return rawDataWriteChunk(payload);
+    case kRawDataWriteFinish: return rawDataWriteFinish(payload);
+    case kEraseFlash: return eraseFlash(payload);
+    case kWriteFlash: return writeFlash(payload);
+    case kReadFlash: return readFlash(payload);
+    default: return DeviceReply::refusal(engine_error::kUnsupportedOpcode, "unsupported opcode");
     }
 }
 

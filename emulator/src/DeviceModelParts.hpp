@@ -44,9 +44,7 @@ private:
     bool ok_ = true;
 };
 
-inline DeviceReply badRequest() {
-    return DeviceReply::refusal(engine_error::kBadRequest, "bad request length");
-}
+inline DeviceReply badRequest() { return DeviceReply::refusal(engine_error::kBadRequest, "bad request length"); }
 
 inline DeviceReply valueReply(std::initializer_list<uint32_t> values) {
     DeviceReply reply;

@@ -11,13 +11,9 @@ namespace {
 
 constexpr uint32_t kWriteProtectionProperty = 0;
 
-DeviceReply noSession() {
-    return DeviceReply::refusal(engine_error::kNoSession, "no raw-data session");
-}
+DeviceReply noSession() { return DeviceReply::refusal(engine_error::kNoSession, "no raw-data session"); }
 
-DeviceReply outOfRange() {
-    return DeviceReply::refusal(engine_error::kOutOfRange, "value out of range");
-}
+DeviceReply outOfRange() { return DeviceReply::refusal(engine_error::kOutOfRange, "value out of range"); }
 
 bool insideFlash(const std::vector<uint8_t>& flash, uint64_t offset, uint64_t size) {
     return offset <= flash.size() && size <= flash.size() - offset;

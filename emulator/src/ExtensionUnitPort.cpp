@@ -14,13 +14,10 @@ namespace {
 // The control a reply lands in, by the request's opcode.
 uint8_t replyControlFor(uint16_t opcode) {
     switch (opcode) {
-    case kGetStructuredData:
-        return 1;
+    case kGetStructuredData: return 1;
     case kRawDataReadChunk:
-    case kReadFlash:
-        return 3;
-    default:
-        return 2;
+    case kReadFlash: return 3;
+    default: return 2;
     }
 }
 

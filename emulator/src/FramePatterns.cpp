@@ -16,7 +16,9 @@ constexpr uint32_t kD3dDepth16 = 80u << 24;
 
 uint8_t luma(uint32_t x, uint32_t y, uint32_t frame) { return static_cast<uint8_t>(x + y + frame * 16); }
 uint8_t blueDifference(uint32_t x, uint32_t width) { return static_cast<uint8_t>(x * 255 / (width ? width : 1)); }
-uint8_t redDifference(uint32_t y, uint32_t height) { return static_cast<uint8_t>(255 - y * 255 / (height ? height : 1)); }
+uint8_t redDifference(uint32_t y, uint32_t height) {
+    return static_cast<uint8_t>(255 - y * 255 / (height ? height : 1));
+}
 
 // One value a pixel, row after row.
 template <typename Pixel, typename ValueAt>
@@ -37,9 +39,8 @@ std::vector<uint16_t> depthImage(const MediaType& type, uint32_t frame) {
 
 // A 16-bit ramp cut to the bits of `mask` (the IR and plain word pattern).
 std::vector<uint16_t> rampImage(const MediaType& type, uint32_t frame, uint16_t mask) {
-    return image<uint16_t>(type, [frame, mask](uint32_t x, uint32_t y) {
-        return static_cast<uint16_t>((x * 4 + y + frame * 64) & mask);
-    });
+    return image<uint16_t>(
+        type, [frame, mask](uint32_t x, uint32_t y) { return static_cast<uint16_t>((x * 4 + y + frame * 64) & mask); });
 }
 
 std::vector<uint8_t> littleEndianWords(const std::vector<uint16_t>& pixels) {

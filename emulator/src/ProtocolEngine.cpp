@@ -182,8 +182,7 @@ void ProtocolEngine::setExchangeDelay(std::chrono::microseconds delay) {
     exchangeDelay_ = delay;
 }
 
-void ProtocolEngine::recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes,
-                                    bool stalled) {
+void ProtocolEngine::recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes, bool stalled) {
     std::lock_guard lock(mutex_);
     if (recording_) {
         transfers_.push_back(TransferRecord{kind, selector, std::vector<uint8_t>(bytes.begin(), bytes.end()), stalled,

@@ -242,7 +242,8 @@ HRESULT UvcFunctionDevice::getControlRange(winapi::ControlInterface controls, LO
     *max = control.max;
     *step = control.step;
     *defaultValue = control.def;
-    *capsFlags = control.autoCapable ? (CameraControl_Flags_Auto | CameraControl_Flags_Manual) : CameraControl_Flags_Manual;
+    *capsFlags =
+        control.autoCapable ? (CameraControl_Flags_Auto | CameraControl_Flags_Manual) : CameraControl_Flags_Manual;
     return S_OK;
 }
 

@@ -17,24 +17,18 @@ constexpr uint8_t kRootHubPorts = 16;
 
 const char* roleName(UvcRole role) {
     switch (role) {
-        case UvcRole::Depth:
-            return "Depth";
-        case UvcRole::Ir:
-            return "IR";
-        case UvcRole::Color:
-            return "Color";
+    case UvcRole::Depth: return "Depth";
+    case UvcRole::Ir: return "IR";
+    case UvcRole::Color: return "Color";
     }
     return "";
 }
 
 std::vector<GUID> categoriesOf(UvcListing listing) {
     switch (listing) {
-        case UvcListing::VideoCamera:
-            return {KSCATEGORY_VIDEO_CAMERA};
-        case UvcListing::SensorCamera:
-            return {KSCATEGORY_SENSOR_CAMERA};
-        case UvcListing::Both:
-            return {KSCATEGORY_VIDEO_CAMERA, KSCATEGORY_SENSOR_CAMERA};
+    case UvcListing::VideoCamera: return {KSCATEGORY_VIDEO_CAMERA};
+    case UvcListing::SensorCamera: return {KSCATEGORY_SENSOR_CAMERA};
+    case UvcListing::Both: return {KSCATEGORY_VIDEO_CAMERA, KSCATEGORY_SENSOR_CAMERA};
     }
     return {};
 }

@@ -74,10 +74,7 @@ typedef enum {
     KX_LOG_SEVERITY_NONE = 5
 } kx_log_severity;
 
-typedef enum {
-    KX_STATUS_OK = 0,
-    KX_STATUS_ERROR = 1
-} kx_status;
+typedef enum { KX_STATUS_OK = 0, KX_STATUS_ERROR = 1 } kx_status;
 
 typedef enum {
     KX_EXCEPTION_TYPE_PLATFORM = 2,
@@ -284,7 +281,7 @@ typedef enum {
 
 typedef struct {
     KXGlobalUnifiedProperty id;
-    const char *name; /* static text of the library */
+    const char* name; /* static text of the library */
     KXPropertyType type;
 } KXGlobalUnifiedPropertyItem;
 
@@ -396,7 +393,7 @@ typedef enum {
 
 /* One chunk handed to a chunked-read callback; data is valid only during the call. */
 typedef struct {
-    const uint8_t *data;
+    const uint8_t* data;
     uint32_t size;
     uint32_t offset;
     uint32_t fullDataSize;

@@ -76,8 +76,7 @@ public:
     bool getStringArrayValue(const std::string& path, std::vector<std::string>& values);
     bool getIntMatrixValue(const std::string& path, int rows, int cols, std::vector<std::vector<int>>& values);
     bool getFloatMatrixValue(const std::string& path, int rows, int cols, std::vector<std::vector<float>>& values);
-    bool getDoubleMatrixValue(const std::string& path, int rows, int cols,
-                              std::vector<std::vector<double>>& values);
+    bool getDoubleMatrixValue(const std::string& path, int rows, int cols, std::vector<std::vector<double>>& values);
 
     bool setBooleanValue(const std::string& path, const bool& value);
     bool setIntValue(const std::string& path, const int& value);

@@ -32,8 +32,8 @@ void LogCapture::clear() {
     lines_.clear();
 }
 
-void LogCapture::send(google::LogSeverity severity, const char* full_filename, const char* /*base_filename*/,
-                      int line, const google::LogMessageTime& /*time*/, const char* message, size_t message_len) {
+void LogCapture::send(google::LogSeverity severity, const char* full_filename, const char* /*base_filename*/, int line,
+                      const google::LogMessageTime& /*time*/, const char* message, size_t message_len) {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back({severity, full_filename, line, std::string(message, message_len)});
 }

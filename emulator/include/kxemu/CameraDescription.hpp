@@ -122,11 +122,11 @@ struct CameraDescription {
 
 // Ready descriptions, one per family, placed at `location` (for the Quilo family the location
 // of its internal hub, with the main part on port 1 and the colour part on port 2).
-CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial = "QL0001",
-                              uint16_t pid = 0x0636, uint16_t colorPid = 0x0536);
+CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial = "QL0001", uint16_t pid = 0x0636,
+                              uint16_t colorPid = 0x0536);
 CameraDescription quilo2Camera(const UsbLocation& location, const std::string& serial = "QII0001");
-CameraDescription tofCamera(const UsbLocation& location, const std::string& serial = "TOF0001",
-                            uint16_t pid = 0x0668, bool withVendorInterface = true);
+CameraDescription tofCamera(const UsbLocation& location, const std::string& serial = "TOF0001", uint16_t pid = 0x0668,
+                            bool withVendorInterface = true);
 CameraDescription bellwickCamera(const UsbLocation& location, const std::string& serial = "BW0001",
                                  bool withHid = false);
 CameraDescription bootCamera(const UsbLocation& location, uint16_t pid = 0x0501);

@@ -21,10 +21,10 @@ struct ProtocolFault {
     // The n-th transfer of the reply (from 0: IN for control transfers, GET for the unit) stalls.
     std::optional<unsigned> stallReply;
 
-    bool noMagic = false;                // the reply's magic is spoiled
-    std::vector<uint8_t> junkBefore;     // bytes sent ahead of the reply
-    uint16_t idOffset = 0;               // added to the echoed request id
-    uint16_t opcodeOffset = 0;           // added to the echoed opcode
+    bool noMagic = false;             // the reply's magic is spoiled
+    std::vector<uint8_t> junkBefore;  // bytes sent ahead of the reply
+    uint16_t idOffset = 0;            // added to the echoed request id
+    uint16_t opcodeOffset = 0;        // added to the echoed opcode
     // The device refuses with this code and text (the request is not carried out).
     std::optional<uint16_t> errorCode;
     std::string errorText;

@@ -100,7 +100,7 @@ private:
     // For the streams: the frames of one media type (rendered once), the plan they follow, and
     // the next scripted read failure.
     std::shared_ptr<const std::vector<std::shared_ptr<const std::vector<uint8_t>>>> frames(uint32_t stream,
-                                                                                          size_t formatIndex);
+                                                                                           size_t formatIndex);
     StreamPlan plan() const;
     std::optional<HRESULT> takeSampleFailure(uint32_t stream);
 

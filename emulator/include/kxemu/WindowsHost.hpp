@@ -80,9 +80,9 @@ private:
 
     const std::shared_ptr<winapi::DeviceHost> host_;
     mutable std::mutex mutex_;
-    std::map<uint8_t, std::string> rootHubs_;             // bus -> root hub instance id
-    std::map<std::string, std::string> hubs_;             // location text -> hub instance id
-    std::map<std::string, unsigned> driverKeyCounters_;  // setup class text -> next index
+    std::map<uint8_t, std::string> rootHubs_;                              // bus -> root hub instance id
+    std::map<std::string, std::string> hubs_;                              // location text -> hub instance id
+    std::map<std::string, unsigned> driverKeyCounters_;                    // setup class text -> next index
     std::map<std::string, std::shared_ptr<UvcFunctionDevice>> functions_;  // by source link
     uint32_t nextHostController_ = 0;
 };

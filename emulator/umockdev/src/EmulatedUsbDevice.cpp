@@ -73,13 +73,9 @@ EmulatedUsbDevice::~EmulatedUsbDevice() {
     releaseAll();
 }
 
-std::string EmulatedUsbDevice::devNode() const {
-    return usb::devNodePath(description_.location.bus, address_);
-}
+std::string EmulatedUsbDevice::devNode() const { return usb::devNodePath(description_.location.bus, address_); }
 
-std::string EmulatedUsbDevice::sysfsPath() const {
-    return usb::sysfsPath(description_.location);
-}
+std::string EmulatedUsbDevice::sysfsPath() const { return usb::sysfsPath(description_.location); }
 
 bool EmulatedUsbDevice::attached() const {
     std::lock_guard lock(mutex_);
@@ -264,35 +260,21 @@ void EmulatedUsbDevice::handleIoctl(UMockdevIoctlClient* client) {
         finish(client, 0);
         return;
     }
-    case USBDEVFS_SUBMITURB:
-        submitUrb(client);
-        return;
+    case USBDEVFS_SUBMITURB: submitUrb(client); return;
     case USBDEVFS_REAPURB:
-    case USBDEVFS_REAPURBNDELAY:
-        reapUrb(client);
-        return;
-    case USBDEVFS_DISCARDURB:
-        discardUrb(client);
-        return;
-    case USBDEVFS_CLEAR_HALT:
-        ++traffic_.clearHalts;
-        [[fallthrough]];
+    case USBDEVFS_REAPURBNDELAY: reapUrb(client); return;
+    case USBDEVFS_DISCARDURB: discardUrb(client); return;
+    case USBDEVFS_CLEAR_HALT: ++traffic_.clearHalts; [[fallthrough]];
     case USBDEVFS_SETINTERFACE:
     case USBDEVFS_SETCONFIGURATION:
     case USBDEVFS_RESETEP:
-    case USBDEVFS_RESET:
-        finish(client, unplugged_ ? -1 : 0, unplugged_ ? ENODEV : 0);
-        return;
+    case USBDEVFS_RESET: finish(client, unplugged_ ? -1 : 0, unplugged_ ? ENODEV : 0); return;
     case USBDEVFS_GETDRIVER:
     case USBDEVFS_IOCTL:
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE:
-    case USBDEVFS_DISCONNECT_CLAIM:
-        handleDriverIoctl(client, request);
-        return;
-    default:
-        finish(client, -1, ENOTTY);
-        return;
+    case USBDEVFS_DISCONNECT_CLAIM: handleDriverIoctl(client, request); return;
+    default: finish(client, -1, ENOTTY); return;
     }
 }
 
@@ -419,8 +401,8 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
     } else if (kind == UsbTransfer::Control) {
         ++traffic_.controlTransfers;
         int actual = 0;
-        const int status = answerControl(bytes, bytes + kSetupLength,
-                                         urb->buffer_length - static_cast<int>(kSetupLength), actual);
+        const int status =
+            answerControl(bytes, bytes + kSetupLength, urb->buffer_length - static_cast<int>(kSetupLength), actual);
         complete(pending, status, actual);
     } else if (kind == UsbTransfer::Bulk) {
         ++traffic_.bulkTransfers;

@@ -15,9 +15,11 @@ void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), 
 
 Bytes deviceDescriptor(uint16_t bcdUsb, uint8_t cls, uint8_t subclass, uint8_t protocol, uint16_t vid, uint16_t pid,
                        uint8_t serialIndex) {
-    return {18, 0x01, low(bcdUsb), high(bcdUsb), cls, subclass, protocol,
-            static_cast<uint8_t>(isSuperSpeed(bcdUsb) ? 9 : 64), low(vid), high(vid), low(pid), high(pid),
-            0x00, 0x01, 1, 2, serialIndex, 1};
+    return {18,          0x01,      low(bcdUsb), high(bcdUsb),
+            cls,         subclass,  protocol,    static_cast<uint8_t>(isSuperSpeed(bcdUsb) ? 9 : 64),
+            low(vid),    high(vid), low(pid),    high(pid),
+            0x00,        0x01,      1,           2,
+            serialIndex, 1};
 }
 
 Bytes interfaceDescriptor(uint8_t number, uint8_t alternate, uint8_t endpoints, uint8_t cls, uint8_t subclass) {
@@ -53,8 +55,9 @@ Bytes vendorFunction(const VendorFunction& function, uint16_t bcdUsb) {
 }
 
 Bytes hidReportDescriptor(uint16_t reportLength) {
-    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-            0x95, low(reportLength), 0x81, 0x02, 0xC0};
+    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x02,
+            0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, low(reportLength),
+            0x81, 0x02, 0xC0};
 }
 
 Bytes hidFunction(const HidFunction& function, size_t reportDescriptorLength, uint16_t bcdUsb) {
@@ -79,8 +82,9 @@ DeviceDescriptors cameraDescriptors(const UsbDeviceDescription& device, const st
     DeviceDescriptors descriptors;
     const bool composite = device.interfaceCount() > 1;
     const uint8_t serialIndex = device.serial.empty() ? 0 : kSerialStringIndex;
-    descriptors.device = composite ? deviceDescriptor(device.bcdUsb, 0xEF, 0x02, 0x01, device.vid, device.pid, serialIndex)
-                                   : deviceDescriptor(device.bcdUsb, 0, 0, 0, device.vid, device.pid, serialIndex);
+    descriptors.device = composite
+                             ? deviceDescriptor(device.bcdUsb, 0xEF, 0x02, 0x01, device.vid, device.pid, serialIndex)
+                             : deviceDescriptor(device.bcdUsb, 0, 0, 0, device.vid, device.pid, serialIndex);
     std::map<uint8_t, Bytes> functions;  // by first interface number
     uint8_t streamingEndpoint = 0x81;
     for (const UvcFunction& function : device.uvc) {

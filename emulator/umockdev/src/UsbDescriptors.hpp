@@ -16,8 +16,8 @@ using Bytes = std::vector<uint8_t>;
 // The descriptors one USB device answers with.
 struct DeviceDescriptors {
     Bytes device;
-    Bytes configuration;  // with its interfaces, endpoints and class descriptors
-    Bytes hidReport;      // empty without a HID interface
+    Bytes configuration;               // with its interfaces, endpoints and class descriptors
+    Bytes hidReport;                   // empty without a HID interface
     std::vector<std::string> strings;  // index 1 upwards: manufacturer, product, serial
 };
 

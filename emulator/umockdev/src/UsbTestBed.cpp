@@ -69,8 +69,8 @@ void UsbTestBed::plug(EmulatedUsbDevice& device, bool withNode) {
             throw std::runtime_error("emulated USB device " + device.devNode() + ": " + message);
         }
     }
-    usb::SysfsDevice node{description.location, device.address(), description.vid, description.pid,
-                          description.bcdUsb, description.serial, &device.descriptors()};
+    usb::SysfsDevice node{description.location, device.address(),   description.vid,      description.pid,
+                          description.bcdUsb,   description.serial, &device.descriptors()};
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed_, usb::sysfsRecord(node).c_str(), &error)) {
         const std::string message = error ? error->message : "";

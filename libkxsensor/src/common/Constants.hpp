@@ -62,8 +62,8 @@ enum usbSpec : uint32_t {
 };
 
 static const std::map<uint32_t, std::string> usbSpecNames = {
-    {usb_undefined, "Undefined"}, {usb1_type, "1.0"},   {usb1_1_type, "1.1"}, {usb2_type, "2.0"},
-    {usb2_1_type, "2.1"},         {usb3_type, "3.0"},   {usb3_1_type, "3.1"}, {usb3_2_type, "3.2"},
+    {usb_undefined, "Undefined"}, {usb1_type, "1.0"}, {usb1_1_type, "1.1"}, {usb2_type, "2.0"},
+    {usb2_1_type, "2.1"},         {usb3_type, "3.0"}, {usb3_1_type, "3.1"}, {usb3_2_type, "3.2"},
 };
 
 // Packs a code of up to four characters, first character in the most significant byte,
@@ -79,14 +79,11 @@ constexpr uint32_t packFourcc(std::string_view code) {
 
 // Each format occurs at most once, so the map is also searched by value.
 static const std::map<uint32_t, kx_format> fourccToFormat = {
-    {packFourcc("YUY2"), KX_FORMAT_YUYV}, {packFourcc("UYVY"), KX_FORMAT_UYVY},
-    {packFourcc("NV12"), KX_FORMAT_NV12}, {packFourcc("NV21"), KX_FORMAT_NV21},
-    {packFourcc("MJPG"), KX_FORMAT_MJPG}, {packFourcc("H264"), KX_FORMAT_H264},
-    {packFourcc("H265"), KX_FORMAT_H265}, {packFourcc("Y16"), KX_FORMAT_Y16},
-    {packFourcc("Y8"), KX_FORMAT_Y8},     {packFourcc("Y10"), KX_FORMAT_Y10},
-    {packFourcc("Y11"), KX_FORMAT_Y11},   {packFourcc("Y12"), KX_FORMAT_Y12},
-    {packFourcc("GRAY"), KX_FORMAT_GRAY}, {packFourcc("HEVC"), KX_FORMAT_HEVC},
-    {packFourcc("I420"), KX_FORMAT_I420},
+    {packFourcc("YUY2"), KX_FORMAT_YUYV}, {packFourcc("UYVY"), KX_FORMAT_UYVY}, {packFourcc("NV12"), KX_FORMAT_NV12},
+    {packFourcc("NV21"), KX_FORMAT_NV21}, {packFourcc("MJPG"), KX_FORMAT_MJPG}, {packFourcc("H264"), KX_FORMAT_H264},
+    {packFourcc("H265"), KX_FORMAT_H265}, {packFourcc("Y16"), KX_FORMAT_Y16},   {packFourcc("Y8"), KX_FORMAT_Y8},
+    {packFourcc("Y10"), KX_FORMAT_Y10},   {packFourcc("Y11"), KX_FORMAT_Y11},   {packFourcc("Y12"), KX_FORMAT_Y12},
+    {packFourcc("GRAY"), KX_FORMAT_GRAY}, {packFourcc("HEVC"), KX_FORMAT_HEVC}, {packFourcc("I420"), KX_FORMAT_I420},
 };
 
 // The USB vendor id of the cameras.

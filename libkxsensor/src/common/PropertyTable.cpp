@@ -2,7 +2,10 @@
 
 namespace libkxsensor {
 
-#define KX_ROW(id, type) {id, KXGlobalUnifiedPropertyItem{id, #id, type}}
+#define KX_ROW(id, type)                                  \
+    {                                                     \
+        id, KXGlobalUnifiedPropertyItem { id, #id, type } \
+    }
 
 // The type follows the name's suffix, except 5002, which the table has always given as bool.
 const std::map<int32_t, KXGlobalUnifiedPropertyItem> unifiedPropertyTable = {
@@ -186,8 +189,7 @@ const std::map<int32_t, KXGlobalUnifiedPropertyItem> unifiedPropertyTable = {
     KX_ROW(KX_DEVICE_DEBUG_RECORD_RGB_DATA, KX_STRUCT_PROPERTY),
     KX_ROW(KX_DEVICE_DEBUG_RECORD_PHASE_DATA, KX_STRUCT_PROPERTY),
     KX_ROW(KX_DEVICE_DEBUG_RECORD_IR_DATA, KX_STRUCT_PROPERTY),
-    KX_ROW(KX_DEVICE_DEBUG_RECORD_DEPTH_DATA, KX_STRUCT_PROPERTY)
-};
+    KX_ROW(KX_DEVICE_DEBUG_RECORD_DEPTH_DATA, KX_STRUCT_PROPERTY)};
 
 #undef KX_ROW
 

@@ -14,9 +14,7 @@ bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool onlySpaces(const std::string& text, size_t from) {
-    return text.find_first_not_of(' ', from) == std::string::npos;
-}
+bool onlySpaces(const std::string& text, size_t from) { return text.find_first_not_of(' ', from) == std::string::npos; }
 
 // Decimal integer as atoi reads it (white space, optional sign, digits), saturated to 32 bits.
 int32_t parseSaturated(const std::string& text) {
@@ -203,17 +201,11 @@ bool toFloat(const std::string& text, float& value) {
     return converted;
 }
 
-bool toIntArray(const std::string& text, std::vector<int32_t>& values) {
-    return appendList(text, values, toInt);
-}
+bool toIntArray(const std::string& text, std::vector<int32_t>& values) { return appendList(text, values, toInt); }
 
-bool toFloatArray(const std::string& text, std::vector<float>& values) {
-    return appendList(text, values, toFloat);
-}
+bool toFloatArray(const std::string& text, std::vector<float>& values) { return appendList(text, values, toFloat); }
 
-bool toDoubleArray(const std::string& text, std::vector<double>& values) {
-    return appendList(text, values, toDouble);
-}
+bool toDoubleArray(const std::string& text, std::vector<double>& values) { return appendList(text, values, toDouble); }
 
 bool toStringArray(const std::string& text, std::vector<std::string>& values) {
     return appendList(text, values, [](const std::string& piece, std::string& v) {

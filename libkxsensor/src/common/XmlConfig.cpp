@@ -333,10 +333,8 @@ bool XmlConfig::getStringArrayValue(const std::string& path, std::vector<std::st
     return readValue(path, "StringArray", [&](const std::string& text) { return toStringArray(text, values); });
 }
 
-bool XmlConfig::getIntMatrixValue(const std::string& path, int rows, int cols,
-                                  std::vector<std::vector<int>>& values) {
-    return readValue(path, "IntMatrix",
-                     [&](const std::string& text) { return toIntMatrix(text, rows, cols, values); });
+bool XmlConfig::getIntMatrixValue(const std::string& path, int rows, int cols, std::vector<std::vector<int>>& values) {
+    return readValue(path, "IntMatrix", [&](const std::string& text) { return toIntMatrix(text, rows, cols, values); });
 }
 
 bool XmlConfig::getFloatMatrixValue(const std::string& path, int rows, int cols,
@@ -351,23 +349,15 @@ bool XmlConfig::getDoubleMatrixValue(const std::string& path, int rows, int cols
                      [&](const std::string& text) { return toDoubleMatrix(text, rows, cols, values); });
 }
 
-bool XmlConfig::setBooleanValue(const std::string& path, const bool& value) {
-    return writeValue(path, textOf(value));
-}
+bool XmlConfig::setBooleanValue(const std::string& path, const bool& value) { return writeValue(path, textOf(value)); }
 
 bool XmlConfig::setIntValue(const std::string& path, const int& value) { return writeValue(path, textOf(value)); }
 
-bool XmlConfig::setFloatValue(const std::string& path, const float& value) {
-    return writeValue(path, textOf(value));
-}
+bool XmlConfig::setFloatValue(const std::string& path, const float& value) { return writeValue(path, textOf(value)); }
 
-bool XmlConfig::setDoubleValue(const std::string& path, const double& value) {
-    return writeValue(path, textOf(value));
-}
+bool XmlConfig::setDoubleValue(const std::string& path, const double& value) { return writeValue(path, textOf(value)); }
 
-bool XmlConfig::setStringValue(const std::string& path, const std::string& value) {
-    return writeValue(path, value);
-}
+bool XmlConfig::setStringValue(const std::string& path, const std::string& value) { return writeValue(path, value); }
 
 bool XmlConfig::setIntArrayValue(const std::string& path, const std::vector<int>& values) {
     return writeValue(path, listText(values));

@@ -15,19 +15,13 @@ namespace {
 // The logging library's console threshold for a kx_log_severity; 4 lets nothing through.
 std::optional<int> consoleThreshold(int severity) {
     switch (severity) {
-        case KX_LOG_SEVERITY_DEBUG:
-        case KX_LOG_SEVERITY_INFO:
-            return google::GLOG_INFO;
-        case KX_LOG_SEVERITY_WARN:
-            return google::GLOG_WARNING;
-        case KX_LOG_SEVERITY_ERROR:
-            return google::GLOG_ERROR;
-        case KX_LOG_SEVERITY_FATAL:
-            return google::GLOG_FATAL;
-        case KX_LOG_SEVERITY_NONE:
-            return google::NUM_SEVERITIES;
-        default:
-            return std::nullopt;
+    case KX_LOG_SEVERITY_DEBUG:
+    case KX_LOG_SEVERITY_INFO: return google::GLOG_INFO;
+    case KX_LOG_SEVERITY_WARN: return google::GLOG_WARNING;
+    case KX_LOG_SEVERITY_ERROR: return google::GLOG_ERROR;
+    case KX_LOG_SEVERITY_FATAL: return google::GLOG_FATAL;
+    case KX_LOG_SEVERITY_NONE: return google::NUM_SEVERITIES;
+    default: return std::nullopt;
     }
 }
 

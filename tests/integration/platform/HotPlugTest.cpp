@@ -27,9 +27,12 @@ struct Listed {
 
 Listed listed(const KxPalDeviceInfoGroup& group) {
     Listed result;
-    for (const UvcDeviceInfo& info : group.uvcInfos) result.uvc.push_back(info.path);
-    for (const UsbDeviceInfo& info : group.usbInfos) result.vendor.push_back(info.id + " " + std::to_string(info.mi));
-    for (const HidDeviceInfo& info : group.hidInfos) result.hid.push_back(info.id + " " + std::to_string(info.mi));
+    for (const UvcDeviceInfo& info : group.uvcInfos)
+        result.uvc.push_back(info.path);
+    for (const UsbDeviceInfo& info : group.usbInfos)
+        result.vendor.push_back(info.id + " " + std::to_string(info.mi));
+    for (const HidDeviceInfo& info : group.hidInfos)
+        result.hid.push_back(info.id + " " + std::to_string(info.mi));
     return result;
 }
 
@@ -101,7 +104,8 @@ TEST_F(HotPlug, OneUvcFunctionGoesAndComesBackWhileTheCameraStays) {
     const std::vector<DeviceChange> changes = recorder_.changes();
     const auto mis = [](const KxPalDeviceInfoGroup& group) {
         std::vector<uint16_t> numbers;
-        for (const UvcDeviceInfo& info : group.uvcInfos) numbers.push_back(info.mi);
+        for (const UvcDeviceInfo& info : group.uvcInfos)
+            numbers.push_back(info.mi);
         std::sort(numbers.begin(), numbers.end());
         return numbers;
     };

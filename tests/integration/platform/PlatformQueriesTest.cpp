@@ -38,7 +38,8 @@ private:
 template <typename Record>
 std::vector<uint16_t> interfaceNumbers(const std::vector<Record>& records) {
     std::vector<uint16_t> numbers;
-    for (const Record& record : records) numbers.push_back(record.mi);
+    for (const Record& record : records)
+        numbers.push_back(record.mi);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
@@ -46,7 +47,8 @@ std::vector<uint16_t> interfaceNumbers(const std::vector<Record>& records) {
 template <typename Record>
 Record withPid(const std::vector<Record>& records, uint16_t pid, uint16_t mi) {
     for (const Record& record : records) {
-        if (record.pid == pid && record.mi == mi) return record;
+        if (record.pid == pid && record.mi == mi)
+            return record;
     }
     ADD_FAILURE() << "no record of " << pid << " mi " << mi;
     return {};

@@ -187,7 +187,8 @@ TEST_F(MotionSensorReports, ShortReportsAreIgnoredAndLongOnesReadTheirFirst32Byt
 TEST_F(MotionSensorReports, CallbackMayStopItsOwnSensor) {
     FrameCollector frames;
     frames.setAction([&](Frame*) {
-        if (frames.size() == 3) accel_->stop();
+        if (frames.size() == 3)
+            accel_->stop();
     });
     accel_->setFrameCallback(frames.callback(), nullptr);
     accel_->start(firstProfile(*accel_));

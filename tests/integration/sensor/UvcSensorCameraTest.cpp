@@ -83,16 +83,16 @@ TEST(UvcSensorOnCamera, ProfilesComeFromTheFunctionsMediaTypes) {
     UvcIrSensor ir(camera.open(kIrMi));
     UvcRgbSensor color(camera.open(kColorMi));
     EXPECT_EQ(listed(depth), (std::vector<ListedProfile>{{KX_FORMAT_Y16, 1280, 800, 30},
-                                                        {KX_FORMAT_Y16, 640, 400, 30},
-                                                        {KX_FORMAT_RLE, 1280, 800, 30},
-                                                        {KX_FORMAT_Y16, 1280, 800, 15}}));
+                                                         {KX_FORMAT_Y16, 640, 400, 30},
+                                                         {KX_FORMAT_RLE, 1280, 800, 30},
+                                                         {KX_FORMAT_Y16, 1280, 800, 15}}));
     // The platform reports the 8-bit type as GREY, a code the format table does not hold.
     EXPECT_EQ(listed(ir), (std::vector<ListedProfile>{{KX_FORMAT_Y16, 1280, 800, 30}, {KX_FORMAT_Y16, 640, 400, 30}}));
     EXPECT_EQ(listed(color), (std::vector<ListedProfile>{{KX_FORMAT_YUYV, 1920, 1080, 30},
-                                                        {KX_FORMAT_MJPG, 1920, 1080, 30},
-                                                        {KX_FORMAT_YUYV, 1280, 720, 30},
-                                                        {KX_FORMAT_YUYV, 1920, 1080, 29},
-                                                        {KX_FORMAT_MJPG, 1280, 720, 60}}));
+                                                         {KX_FORMAT_MJPG, 1920, 1080, 30},
+                                                         {KX_FORMAT_YUYV, 1280, 720, 30},
+                                                         {KX_FORMAT_YUYV, 1920, 1080, 29},
+                                                         {KX_FORMAT_MJPG, 1280, 720, 60}}));
 }
 
 // A sensor streaming through its stream into a collector.
@@ -212,8 +212,7 @@ TEST(UvcSensorOnCamera, StopPowerCyclesAndAStartStreamsAgain) {
         const uint32_t width = run % 2 == 0 ? 32 : 16;
         EXPECT_EQ(last->getWidth(), width);
         EXPECT_EQ(last->getDataSize(), width * 8 * 2);
-        EXPECT_EQ(bytesOf(last),
-                  kxemu::renderFrame(mediaType("Y16", width, 8), kxemu::UvcRole::Ir, frameNumber(last)));
+        EXPECT_EQ(bytesOf(last), kxemu::renderFrame(mediaType("Y16", width, 8), kxemu::UvcRole::Ir, frameNumber(last)));
         ir.frames.releaseAll();
         ir.stream->deInit();
     }

@@ -16,9 +16,7 @@ using kxtest::UsbBedTest;
 using testing::ElementsAre;
 using testing::Field;
 
-std::string rootHubInstance(uint8_t bus) {
-    return winapi::deviceInstancePart(winapi::UsbLocation{bus, {}}, "");
-}
+std::string rootHubInstance(uint8_t bus) { return winapi::deviceInstancePart(winapi::UsbLocation{bus, {}}, ""); }
 
 std::vector<uint16_t> numbers(const std::vector<UsbInterfaceInfo>& infos) {
     std::vector<uint16_t> result;
@@ -115,8 +113,7 @@ TEST_F(UsbEnumerationTest, SerialIsReadOnceLowerCasedAndHoldsOnlyReceivedBytes) 
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        auto& camera =
-            bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {static_cast<uint8_t>(i + 1)}}, "SER1AB"));
+        auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {static_cast<uint8_t>(i + 1)}}, "SER1AB"));
         if (!cases[i].descriptor.empty()) {
             camera.device().setStringDescriptor(3, cases[i].descriptor);
         }
@@ -214,9 +211,9 @@ TEST_F(UsbEnumerationTest, OnlyTheMakersInterfacesOfTheRightClassAreListed) {
     ASSERT_EQ(vendors.size(), 1u);
     EXPECT_EQ(vendors[0].pid, 0x0630);
     EXPECT_EQ(vendors[0].mi, 0);
-    EXPECT_EQ(log.find("Kavrix vendor devcie(0x3a7e-0x060f) found, but uid is null, drop it!", google::GLOG_ERROR)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.find("Kavrix vendor devcie(0x3a7e-0x060f) found, but uid is null, drop it!", google::GLOG_ERROR).size(),
+        1u);
     const auto hids = queryHidDeviceInfo();
     ASSERT_EQ(hids.size(), 1u);
     EXPECT_EQ(hids[0].pid, 0x0630);

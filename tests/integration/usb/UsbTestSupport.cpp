@@ -28,9 +28,8 @@ std::vector<UsbInterfaceInfo> UsbBedTest::interfacesOf(const kxemu::EmulatedUsbD
     std::vector<UsbInterfaceInfo> infos = libkxsensor::pal::queryUsbInterfaceInfos();
     const std::string bus = std::to_string(device.description().location.bus) + "-";
     const std::string address = "-" + std::to_string(device.address());
-    std::erase_if(infos, [&](const UsbInterfaceInfo& info) {
-        return !info.id.starts_with(bus) || !info.id.ends_with(address);
-    });
+    std::erase_if(
+        infos, [&](const UsbInterfaceInfo& info) { return !info.id.starts_with(bus) || !info.id.ends_with(address); });
     return infos;
 }
 

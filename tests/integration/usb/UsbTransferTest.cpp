@@ -129,8 +129,9 @@ TEST_F(UsbTransferTest, FailedTransfersReportTheirStatusAndLeaveTheCountAlone) {
                 : vendor_->bulkTransfer(bulkOut_, buffer, sizeof buffer, transferred, 50);
         EXPECT_EQ(status, c.expected);
         EXPECT_EQ(transferred, 777u);
-        EXPECT_TRUE(log.contains(c.transfer == UsbTransfer::Control ? "control_transfer returned error, index: 3, error: "
-                                                                    : "bulkTransfer returned error, endpoint: 0x1, error: "));
+        EXPECT_TRUE(log.contains(c.transfer == UsbTransfer::Control
+                                     ? "control_transfer returned error, index: 3, error: "
+                                     : "bulkTransfer returned error, endpoint: 0x1, error: "));
     }
     EXPECT_TRUE(emulated().bulkData().empty());
 

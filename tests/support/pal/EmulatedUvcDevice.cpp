@@ -18,9 +18,7 @@ void requireCommandUnit(const libkxsensor::pal::ExtensionUnit& xu) {
     }
 }
 
-[[noreturn]] void notEmulated() {
-    throw std::runtime_error("not emulated");
-}
+[[noreturn]] void notEmulated() { throw std::runtime_error("not emulated"); }
 
 }  // namespace
 
@@ -29,30 +27,14 @@ EmulatedUvcDevice::EmulatedUvcDevice(std::shared_ptr<kxemu::ExtensionUnitEndpoin
 void EmulatedUvcDevice::probeAndCommit(libkxsensor::pal::StreamProfile, libkxsensor::pal::FrameCallback, int32_t) {
     notEmulated();
 }
-void EmulatedUvcDevice::streamOn(libkxsensor::pal::NotificationCallback) {
-    notEmulated();
-}
-void EmulatedUvcDevice::startCallbacks() {
-    notEmulated();
-}
-void EmulatedUvcDevice::stopCallbacks() {
-    notEmulated();
-}
-void EmulatedUvcDevice::closeStream(const libkxsensor::pal::StreamProfile&) {
-    notEmulated();
-}
-bool EmulatedUvcDevice::getPu(uint32_t, int32_t&) {
-    notEmulated();
-}
-bool EmulatedUvcDevice::setPu(uint32_t, int32_t) {
-    notEmulated();
-}
-libkxsensor::pal::ControlRange EmulatedUvcDevice::getPuRange(uint32_t) {
-    notEmulated();
-}
-std::vector<libkxsensor::pal::StreamProfile> EmulatedUvcDevice::getProfiles() {
-    notEmulated();
-}
+void EmulatedUvcDevice::streamOn(libkxsensor::pal::NotificationCallback) { notEmulated(); }
+void EmulatedUvcDevice::startCallbacks() { notEmulated(); }
+void EmulatedUvcDevice::stopCallbacks() { notEmulated(); }
+void EmulatedUvcDevice::closeStream(const libkxsensor::pal::StreamProfile&) { notEmulated(); }
+bool EmulatedUvcDevice::getPu(uint32_t, int32_t&) { notEmulated(); }
+bool EmulatedUvcDevice::setPu(uint32_t, int32_t) { notEmulated(); }
+libkxsensor::pal::ControlRange EmulatedUvcDevice::getPuRange(uint32_t) { notEmulated(); }
+std::vector<libkxsensor::pal::StreamProfile> EmulatedUvcDevice::getProfiles() { notEmulated(); }
 
 void EmulatedUvcDevice::setPowerState(PowerState state) {
     std::lock_guard lock(mutex_);
@@ -64,9 +46,7 @@ PowerState EmulatedUvcDevice::getPowerState() const {
     return power_;
 }
 
-void EmulatedUvcDevice::initXu(const libkxsensor::pal::ExtensionUnit& xu) {
-    requireCommandUnit(xu);
-}
+void EmulatedUvcDevice::initXu(const libkxsensor::pal::ExtensionUnit& xu) { requireCommandUnit(xu); }
 
 bool EmulatedUvcDevice::getXu(const libkxsensor::pal::ExtensionUnit& xu, uint8_t selector, uint8_t* buffer,
                               uint32_t* length) {

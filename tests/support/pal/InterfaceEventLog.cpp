@@ -27,7 +27,8 @@ LRESULT record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     for (size_t at = kNameOffset; at + 2 <= header.dbcc_size; at += 2) {
         char16_t unit = 0;
         std::memcpy(&unit, bytes + at, 2);
-        if (unit == 0) break;
+        if (unit == 0)
+            break;
         event.name += static_cast<char>(unit);
     }
     events->push_back(event);

@@ -51,9 +51,7 @@ struct FramingCase {
     int lastLines;
 };
 
-void PrintTo(const FramingCase& c, std::ostream* os) {
-    *os << c.fileSize;
-}
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.fileSize; }
 
 class BulkFraming : public testing::TestWithParam<FramingCase> {};
 
@@ -171,9 +169,7 @@ struct ReceivedCase {
     uint32_t size;
 };
 
-void PrintTo(const ReceivedCase& c, std::ostream* os) {
-    *os << "kind " << c.kind << ", " << c.size << " bytes";
-}
+void PrintTo(const ReceivedCase& c, std::ostream* os) { *os << "kind " << c.kind << ", " << c.size << " bytes"; }
 
 class BulkToTheCamera : public testing::TestWithParam<ReceivedCase> {};
 
@@ -213,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BulkToTheCamera,
                          testing::Values(ReceivedCase{2, 0}, ReceivedCase{2, 988}, ReceivedCase{2, 989},
                                          ReceivedCase{0, 1000}, ReceivedCase{0, 70001}),
                          [](const testing::TestParamInfo<ReceivedCase>& info) {
-                             return "Kind" + std::to_string(info.param.kind) + "_Bytes" + std::to_string(info.param.size);
+                             return "Kind" + std::to_string(info.param.kind) + "_Bytes" +
+                                    std::to_string(info.param.size);
                          });
 
 TEST(BulkFileTransfer, FailedBulkSendOfTheCameraIsAFailedSend) {

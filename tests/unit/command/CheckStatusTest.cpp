@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kIdText, kIdText},
         CheckCase{"HostFailureLogged", HpStatus{3, 0xFFFF, "Data transer busy!"}, false, std::nullopt,
                   "Request failed, statusCode: 3, msg: Data transer busy!"},
-        CheckCase{"EmptyMessage", HpStatus{4, 0xFFFF, ""}, true, "Request failed, statusCode: 4, msg: ",
-                  "Request failed, statusCode: 4, msg: "},
+        CheckCase{"EmptyMessage", HpStatus{4, 0xFFFF, ""}, true,
+                  "Request failed, statusCode: 4, msg: ", "Request failed, statusCode: 4, msg: "},
         CheckCase{"NumbersAreSigned32Bit", HpStatus{0x80000000u, 0xFFFF, "x"}, false, std::nullopt,
                   "Request failed, statusCode: -2147483648, msg: x"}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });

@@ -43,45 +43,61 @@ TEST_P(FacadeWithoutProtocol, RefusesAndStaysUsable) {
     EXPECT_EQ(command.syncDeviceTime(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryOperation, FacadeWithoutProtocol,
-    testing::Values(
-        FacadeCall{"SetProperty", [](DeviceCommand& c) { c.setPropertyValue(1, 2); }},
-        FacadeCall{"GetProperty",
-                   [](DeviceCommand& c) {
-                       int32_t v;
-                       KXIntPropertyRange r;
-                       c.getPropertyValue(1, &v, &r);
-                   }},
-        FacadeCall{"SetStructuredData", [](DeviceCommand& c) { c.setStructuredData(1000, nullptr, 0); }},
-        FacadeCall{"GetStructuredData",
-                   [](DeviceCommand& c) {
-                       uint32_t size = 0;
-                       c.getStructuredData(1000, nullptr, &size);
-                   }},
-        FacadeCall{"UpgradeFirmware",
-                   [](DeviceCommand& c) { c.upgradeFirmware(nullptr, 0, [](KXDataTranState, uint8_t) {}, false); }},
-        FacadeCall{"SetRawData",
-                   [](DeviceCommand& c) { c.setRawData(4000, nullptr, 0, [](KXDataTranState, uint8_t) {}, false); }},
-        FacadeCall{"GetRawData", [](DeviceCommand& c) { c.getRawData(4000, [](KXDataTranState, KXDataChunk*) {}, true); }},
-        FacadeCall{"WriteFlash",
-                   [](DeviceCommand& c) { c.writeFlash(0, nullptr, 0, [](KXDataTranState, uint8_t) {}, true); }},
-        FacadeCall{"ReadFlash", [](DeviceCommand& c) { c.readFlash(0, 16, [](KXDataTranState, KXDataChunk*) {}, false); }},
-        FacadeCall{"WriteAhb", [](DeviceCommand& c) { c.writeAHB(1, 2, 3); }},
-        FacadeCall{"ReadAhb",
-                   [](DeviceCommand& c) {
-                       uint32_t v;
-                       c.readAHB(1, 2, &v);
-                   }},
-        FacadeCall{"WriteI2c", [](DeviceCommand& c) { c.writeI2C(1, 2, 3, 4); }},
-        FacadeCall{"ReadI2c",
-                   [](DeviceCommand& c) {
-                       uint32_t v;
-                       c.readI2C(1, 2, 3, &v);
-                   }},
-        FacadeCall{"SyncDeviceTime", [](DeviceCommand& c) { c.syncDeviceTime(); }},
-        FacadeCall{"GetDeviceTime", [](DeviceCommand& c) { c.getDeviceTime(); }}),
-    [](const testing::TestParamInfo<FacadeCall>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryOperation, FacadeWithoutProtocol,
+                         testing::Values(FacadeCall{"SetProperty", [](DeviceCommand& c) { c.setPropertyValue(1, 2); }},
+                                         FacadeCall{"GetProperty",
+                                                    [](DeviceCommand& c) {
+                                                        int32_t v;
+                                                        KXIntPropertyRange r;
+                                                        c.getPropertyValue(1, &v, &r);
+                                                    }},
+                                         FacadeCall{"SetStructuredData",
+                                                    [](DeviceCommand& c) { c.setStructuredData(1000, nullptr, 0); }},
+                                         FacadeCall{"GetStructuredData",
+                                                    [](DeviceCommand& c) {
+                                                        uint32_t size = 0;
+                                                        c.getStructuredData(1000, nullptr, &size);
+                                                    }},
+                                         FacadeCall{"UpgradeFirmware",
+                                                    [](DeviceCommand& c) {
+                                                        c.upgradeFirmware(
+                                                            nullptr, 0, [](KXDataTranState, uint8_t) {}, false);
+                                                    }},
+                                         FacadeCall{"SetRawData",
+                                                    [](DeviceCommand& c) {
+                                                        c.setRawData(
+                                                            4000, nullptr, 0, [](KXDataTranState, uint8_t) {}, false);
+                                                    }},
+                                         FacadeCall{"GetRawData",
+                                                    [](DeviceCommand& c) {
+                                                        c.getRawData(
+                                                            4000, [](KXDataTranState, KXDataChunk*) {}, true);
+                                                    }},
+                                         FacadeCall{"WriteFlash",
+                                                    [](DeviceCommand& c) {
+                                                        c.writeFlash(
+                                                            0, nullptr, 0, [](KXDataTranState, uint8_t) {}, true);
+                                                    }},
+                                         FacadeCall{"ReadFlash",
+                                                    [](DeviceCommand& c) {
+                                                        c.readFlash(
+                                                            0, 16, [](KXDataTranState, KXDataChunk*) {}, false);
+                                                    }},
+                                         FacadeCall{"WriteAhb", [](DeviceCommand& c) { c.writeAHB(1, 2, 3); }},
+                                         FacadeCall{"ReadAhb",
+                                                    [](DeviceCommand& c) {
+                                                        uint32_t v;
+                                                        c.readAHB(1, 2, &v);
+                                                    }},
+                                         FacadeCall{"WriteI2c", [](DeviceCommand& c) { c.writeI2C(1, 2, 3, 4); }},
+                                         FacadeCall{"ReadI2c",
+                                                    [](DeviceCommand& c) {
+                                                        uint32_t v;
+                                                        c.readI2C(1, 2, 3, &v);
+                                                    }},
+                                         FacadeCall{"SyncDeviceTime", [](DeviceCommand& c) { c.syncDeviceTime(); }},
+                                         FacadeCall{"GetDeviceTime", [](DeviceCommand& c) { c.getDeviceTime(); }}),
+                         [](const testing::TestParamInfo<FacadeCall>& info) { return std::string(info.param.name); });
 
 TEST(DeviceCommand, ForwardsArgumentsAndResultsUnchanged) {
     auto protocol = std::make_shared<MockHostProtocol>();
@@ -111,11 +127,16 @@ TEST(DeviceCommand, ForwardsArgumentsAndResultsUnchanged) {
     EXPECT_TRUE(command.getPropertyValue(7, &value, &range));
     EXPECT_TRUE(command.setStructuredData(1000, buffer, 17));
     EXPECT_FALSE(command.getStructuredData(1000, buffer, &size));
-    EXPECT_FALSE(command.upgradeFirmware(buffer, 64, [](KXDataTranState, uint8_t) {}, true));
-    EXPECT_TRUE(command.setRawData(KX_RAW_DATA_REFERENCE_IMAGE, buffer, 33, [](KXDataTranState, uint8_t) {}, true));
-    EXPECT_FALSE(command.getRawData(KX_RAW_DATA_DEPTH_CONFIG_PARA, [](KXDataTranState, KXDataChunk*) {}, false));
-    EXPECT_FALSE(command.writeFlash(0x70000, buffer, 64, [](KXDataTranState, uint8_t) {}, false));
-    EXPECT_TRUE(command.readFlash(0x10000, 0x10000, [](KXDataTranState, KXDataChunk*) {}, true));
+    EXPECT_FALSE(command.upgradeFirmware(
+        buffer, 64, [](KXDataTranState, uint8_t) {}, true));
+    EXPECT_TRUE(command.setRawData(
+        KX_RAW_DATA_REFERENCE_IMAGE, buffer, 33, [](KXDataTranState, uint8_t) {}, true));
+    EXPECT_FALSE(command.getRawData(
+        KX_RAW_DATA_DEPTH_CONFIG_PARA, [](KXDataTranState, KXDataChunk*) {}, false));
+    EXPECT_FALSE(command.writeFlash(
+        0x70000, buffer, 64, [](KXDataTranState, uint8_t) {}, false));
+    EXPECT_TRUE(command.readFlash(
+        0x10000, 0x10000, [](KXDataTranState, KXDataChunk*) {}, true));
     EXPECT_TRUE(command.writeAHB(0x10, 0xFF, 0x2A));
     EXPECT_FALSE(command.readAHB(0x10, 0xFF, &reg));
     EXPECT_TRUE(command.writeI2C(3, 0x40, 0xF0, 0x5A));
@@ -173,7 +194,9 @@ private:
 
 TEST(DeviceCommand, CallsOfManyThreadsRunOneAtATime) {
     auto protocol = std::make_shared<OverlapDetector>();
-    EXPECT_CALL(*protocol, setPropertyValue(_, _)).WillRepeatedly([&](uint32_t, uint32_t) { return protocol->enter(); });
+    EXPECT_CALL(*protocol, setPropertyValue(_, _)).WillRepeatedly([&](uint32_t, uint32_t) {
+        return protocol->enter();
+    });
     EXPECT_CALL(*protocol, writeAHB(_, _, _)).WillRepeatedly([&](uint32_t, uint32_t, uint32_t) {
         return protocol->enter();
     });
@@ -222,7 +245,8 @@ TEST_P(FacadeOnTheWire, TwoThreadsNeverInterleaveTheirExchanges) {
     for (size_t i = 0; i < transfers.size(); i += 2) {
         const auto& request = transfers[i];
         const auto& reply = transfers[i + 1];
-        ASSERT_TRUE(request.kind == kxemu::TransferKind::ControlOut || request.kind == kxemu::TransferKind::ExtensionSet);
+        ASSERT_TRUE(request.kind == kxemu::TransferKind::ControlOut ||
+                    request.kind == kxemu::TransferKind::ExtensionSet);
         ASSERT_TRUE(reply.kind == kxemu::TransferKind::ControlIn || reply.kind == kxemu::TransferKind::ExtensionGet);
         ASSERT_GE(reply.bytes.size(), 8u);
         EXPECT_EQ(reply.bytes[6], request.bytes[6]) << i;

@@ -103,8 +103,8 @@ TEST_P(DeviceTime, GetDeviceTimeReadsSixTimesAndReturnsTheLast) {
     EXPECT_EQ(record.tsp, u64At(last, data));
     EXPECT_EQ(record.rtt, u64At(last, data + 8));
     EXPECT_GT(record.tsp, 0u);
-    EXPECT_TRUE(log.contains("get TimeStamp: tsp=" + std::to_string(record.tsp) +
-                             ", rtt=" + std::to_string(record.rtt)));
+    EXPECT_TRUE(
+        log.contains("get TimeStamp: tsp=" + std::to_string(record.tsp) + ", rtt=" + std::to_string(record.rtt)));
 }
 
 TEST_P(DeviceTime, GetDeviceTimeOfADeviceWithoutClockIsZero) {

@@ -23,9 +23,7 @@ std::vector<kxemu::TransferRecord> transfersOf(const kxemu::ProtocolEngine& engi
 
 }  // namespace
 
-std::string viaName(Via via) {
-    return via == Via::ExtensionUnit ? "ExtensionUnit" : "ControlTransfer";
-}
+std::string viaName(Via via) { return via == Via::ExtensionUnit ? "ExtensionUnit" : "ControlTransfer"; }
 
 EmulatedCamera::EmulatedCamera(Via via, kxemu::CommandState state)
     : via(via),

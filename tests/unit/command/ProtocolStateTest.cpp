@@ -39,7 +39,8 @@ TEST(ProtocolState, NoTransferIsPendingAfterConstruction) {
     EXPECT_EQ(status.statusCode, 0u);
     EXPECT_EQ(status.respErrorCode, 0u);
     EXPECT_EQ(status.msg, "");
-    EXPECT_FALSE(camera.protocol->upgradeFirmware(nullptr, 0, [](KXDataTranState, uint8_t) {}, false));
+    EXPECT_FALSE(camera.protocol->upgradeFirmware(
+        nullptr, 0, [](KXDataTranState, uint8_t) {}, false));
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST_P(Qp2000Protocol, RawFieldWritesPatchTheBlockAndRefuseMoreThanTheField) {
     kxtest::LogCapture log;
     kxtest::TransferRecorder tooLarge;
     const std::vector<uint8_t> bytes = kxemu::patternBytes(353, 5);
-    EXPECT_FALSE(protocol->setRawData(KX_RAW_DATA_HARDWARE_DISTORTION_PARA, bytes.data(), 353, tooLarge.writes(), true));
+    EXPECT_FALSE(
+        protocol->setRawData(KX_RAW_DATA_HARDWARE_DISTORTION_PARA, bytes.data(), 353, tooLarge.writes(), true));
     EXPECT_TRUE(log.contains("the dataLen too large !"));
     EXPECT_EQ(tooLarge.reports(), std::vector<Report>{kxtest::wrote(KX_DATA_TRAN_ERR_OTHER, 0)});
 
@@ -178,13 +179,15 @@ TEST_P(Qp2000Protocol, RawFieldWritesPatchTheBlockAndRefuseMoreThanTheField) {
     EXPECT_EQ(property(KX_DEVICE_PROPERTY_FAN_WORK_MODE_CONFIG_INT), 1);
     ASSERT_TRUE(kxtest::waitUntilIdle(*protocol));
     EXPECT_EQ(written.reports().back(), kxtest::wrote(KX_DATA_TRAN_STAT_DONE, 100));
-    EXPECT_EQ(camera.engine->flash(kConfig + 4096 + 240, 120), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 120));
+    EXPECT_EQ(camera.engine->flash(kConfig + 4096 + 240, 120),
+              std::vector<uint8_t>(bytes.begin(), bytes.begin() + 120));
 }
 
 TEST_P(Qp2000Protocol, AlignSetIsRewrittenInsideItsBlock) {
     const std::vector<uint8_t> set = kxemu::patternBytes(kSetSize, 42);
     kxtest::TransferRecorder recorder;
-    ASSERT_TRUE(protocol->setRawData(KX_RAW_DATA_SOFTWARE_ALIGN_PARA_2, set.data(), kSetSize, recorder.writes(), false));
+    ASSERT_TRUE(
+        protocol->setRawData(KX_RAW_DATA_SOFTWARE_ALIGN_PARA_2, set.data(), kSetSize, recorder.writes(), false));
 
     std::vector<uint8_t> expected = originalAlign;
     std::copy(set.begin(), set.end(), expected.begin() + 2 * kSetSize);
@@ -219,8 +222,9 @@ TEST_P(Qp2000Protocol, BlockThatWasNotReadWholeIsNeverWrittenBack) {
     camera.engine->script(refuse(25, 5));
     const std::vector<uint8_t> set = kxemu::patternBytes(kSetSize, 43);
     kxtest::TransferRecorder recorder;
-    EXPECT_THROW(protocol->setRawData(KX_RAW_DATA_SOFTWARE_ALIGN_PARA_1, set.data(), kSetSize, recorder.writes(), false),
-                 io_exception);
+    EXPECT_THROW(
+        protocol->setRawData(KX_RAW_DATA_SOFTWARE_ALIGN_PARA_1, set.data(), kSetSize, recorder.writes(), false),
+        io_exception);
     EXPECT_EQ(recorder.reports().back(), kxtest::wrote(KX_DATA_TRAN_ERR_TRAN_FAILED, 0));
     EXPECT_EQ(count(13) + count(14), 0u);
     EXPECT_EQ(camera.engine->flash(kAlign, 0x10000), originalAlign);
@@ -231,9 +235,7 @@ struct Qp2000Image {
     std::optional<uint32_t> offset;
 };
 
-void PrintTo(const Qp2000Image& c, std::ostream* os) {
-    *os << c.size;
-}
+void PrintTo(const Qp2000Image& c, std::ostream* os) { *os << c.size; }
 
 class Qp2000Upgrade : public testing::TestWithParam<Qp2000Image> {};
 
@@ -278,12 +280,18 @@ TEST(Qp2000Fields, TableOfIds) {
         uint32_t id;
         std::optional<Qp2000::ConfigField> field;
     } cases[] = {
-        {71, Qp2000::ConfigField{148, 4}},     {72, Qp2000::ConfigField{144, 4}},
-        {1002, Qp2000::ConfigField{16388, 8}}, {1035, Qp2000::ConfigField{48, 12}},
-        {1036, Qp2000::ConfigField{60, 12}},   {4005, Qp2000::ConfigField{4096, 120}},
-        {4007, Qp2000::ConfigField{8192, 352}}, {4009, Qp2000::ConfigField{4096, 120}},
-        {4010, Qp2000::ConfigField{4216, 120}}, {4014, Qp2000::ConfigField{4696, 120}},
-        {4006, std::nullopt},                   {4008, std::nullopt},
+        {71, Qp2000::ConfigField{148, 4}},
+        {72, Qp2000::ConfigField{144, 4}},
+        {1002, Qp2000::ConfigField{16388, 8}},
+        {1035, Qp2000::ConfigField{48, 12}},
+        {1036, Qp2000::ConfigField{60, 12}},
+        {4005, Qp2000::ConfigField{4096, 120}},
+        {4007, Qp2000::ConfigField{8192, 352}},
+        {4009, Qp2000::ConfigField{4096, 120}},
+        {4010, Qp2000::ConfigField{4216, 120}},
+        {4014, Qp2000::ConfigField{4696, 120}},
+        {4006, std::nullopt},
+        {4008, std::nullopt},
         {70, std::nullopt},
     };
     for (const auto& c : cases) {

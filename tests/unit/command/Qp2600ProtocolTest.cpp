@@ -20,9 +20,7 @@ struct ImageCase {
     std::optional<uint32_t> offset;  // none: refused
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) {
-    *os << c.size;
-}
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.size; }
 
 class Qp2600Upgrade : public testing::TestWithParam<std::tuple<ImageCase, Via>> {};
 
@@ -45,24 +43,25 @@ TEST_P(Qp2600Upgrade, ImageGoesToTheOffsetOfItsSizeOrIsRefused) {
     EXPECT_TRUE(result);
     EXPECT_EQ(recorder.reports().back(), kxtest::wrote(KX_DATA_TRAN_STAT_DONE, 100));
     const auto exchanges = camera.engine->exchanges();
-    const auto erase = std::find_if(exchanges.begin(), exchanges.end(),
-                                    [](const kxemu::ExchangeRecord& e) { return e.opcode == 13; });
+    const auto erase =
+        std::find_if(exchanges.begin(), exchanges.end(), [](const kxemu::ExchangeRecord& e) { return e.opcode == 13; });
     ASSERT_NE(erase, exchanges.end());
     EXPECT_EQ(kxtest::fieldsOf(erase->payload), (std::vector<uint32_t>{*c.offset, c.size}));
     EXPECT_EQ(camera.engine->flash(*c.offset, c.size), image);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SizeTable, Qp2600Upgrade,
-    testing::Combine(testing::Values(ImageCase{0, 0}, ImageCase{1001, 0}, ImageCase{0x10000, 0},
-                                     ImageCase{0x10001, std::nullopt}, ImageCase{0x20000, std::nullopt},
-                                     ImageCase{0x30000, 0x20000}, ImageCase{0x40000, 0x20000},
-                                     ImageCase{0x50000, 0x10000}, ImageCase{0x60000, 0}, ImageCase{0xA0000, 0},
-                                     ImageCase{0xA0001, std::nullopt}),
-                     testing::Values(Via::ExtensionUnit, Via::ControlTransfer)),
-    [](const testing::TestParamInfo<Qp2600Upgrade::ParamType>& info) {
-        return "Size" + std::to_string(std::get<0>(info.param).size) + "_" + kxtest::viaName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(SizeTable, Qp2600Upgrade,
+                         testing::Combine(testing::Values(ImageCase{0, 0}, ImageCase{1001, 0}, ImageCase{0x10000, 0},
+                                                          ImageCase{0x10001, std::nullopt},
+                                                          ImageCase{0x20000, std::nullopt}, ImageCase{0x30000, 0x20000},
+                                                          ImageCase{0x40000, 0x20000}, ImageCase{0x50000, 0x10000},
+                                                          ImageCase{0x60000, 0}, ImageCase{0xA0000, 0},
+                                                          ImageCase{0xA0001, std::nullopt}),
+                                          testing::Values(Via::ExtensionUnit, Via::ControlTransfer)),
+                         [](const testing::TestParamInfo<Qp2600Upgrade::ParamType>& info) {
+                             return "Size" + std::to_string(std::get<0>(info.param).size) + "_" +
+                                    kxtest::viaName(std::get<1>(info.param));
+                         });
 
 TEST(Qp2600, EmptyImageIsErasedWrittenAndVerifiedAsNothing) {
     kxtest::EmulatedCamera camera(Via::ExtensionUnit);

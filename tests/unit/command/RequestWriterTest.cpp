@@ -32,34 +32,47 @@ TEST_P(RequestEncoding, HeaderCountsWholePayloadWordsAndAllBytesAreSent) {
     EXPECT_EQ(request.requestId(), c.requestId);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, RequestEncoding,
-    testing::Values(
-        EncodingCase{"GetProperty", wire::Opcode::GetProperty, 0x1234, [](RequestWriter& r) { r.putU32(7); },
-                     {0x47, 0x4D, 2, 0, 1, 0, 0x34, 0x12, 7, 0, 0, 0}},
-        EncodingCase{"SetProperty", wire::Opcode::SetProperty, 1, [](RequestWriter& r) { r.putU32(7).putU32(0x01020304); },
-                     {0x47, 0x4D, 4, 0, 2, 0, 1, 0, 7, 0, 0, 0, 4, 3, 2, 1}},
-        // Five data bytes: 17 bytes go out, the length word counts 4 words.
-        EncodingCase{"OddStructuredData", wire::Opcode::SetStructuredData, 2,
-                     [](RequestWriter& r) {
-                         const uint8_t data[] = {0xA, 0xB, 0xC, 0xD, 0xE};
-                         r.putU32(1000).putBytes(data, sizeof data);
-                     },
-                     {0x47, 0x4D, 4, 0, 4, 0, 2, 0, 0xE8, 3, 0, 0, 0xA, 0xB, 0xC, 0xD, 0xE}},
-        EncodingCase{"EmptyStructuredData", wire::Opcode::SetStructuredData, 3,
-                     [](RequestWriter& r) { r.putU32(1000).putBytes(nullptr, 0); },
-                     {0x47, 0x4D, 2, 0, 4, 0, 3, 0, 0xE8, 3, 0, 0}},
-        // u32 address, u16 length in words: 14 bytes, 3 words.
-        EncodingCase{"ReadFlashChunk", wire::Opcode::ReadFlashChunk, 0xFFFF,
-                     [](RequestWriter& r) { r.putU32(0x10000).putU16(500); },
-                     {0x47, 0x4D, 3, 0, 25, 0, 0xFF, 0xFF, 0, 0, 1, 0, 0xF4, 1}},
-        EncodingCase{"OneOddByte", wire::Opcode::SetStructuredData, 4,
-                     [](RequestWriter& r) {
-                         const uint8_t data[] = {0x55};
-                         r.putBytes(data, 1);
-                     },
-                     {0x47, 0x4D, 0, 0, 4, 0, 4, 0, 0x55}}),
-    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, RequestEncoding,
+                         testing::Values(EncodingCase{"GetProperty",
+                                                      wire::Opcode::GetProperty,
+                                                      0x1234,
+                                                      [](RequestWriter& r) { r.putU32(7); },
+                                                      {0x47, 0x4D, 2, 0, 1, 0, 0x34, 0x12, 7, 0, 0, 0}},
+                                         EncodingCase{"SetProperty",
+                                                      wire::Opcode::SetProperty,
+                                                      1,
+                                                      [](RequestWriter& r) { r.putU32(7).putU32(0x01020304); },
+                                                      {0x47, 0x4D, 4, 0, 2, 0, 1, 0, 7, 0, 0, 0, 4, 3, 2, 1}},
+                                         // Five data bytes: 17 bytes go out, the length word counts 4 words.
+                                         EncodingCase{
+                                             "OddStructuredData",
+                                             wire::Opcode::SetStructuredData,
+                                             2,
+                                             [](RequestWriter& r) {
+                                                 const uint8_t data[] = {0xA, 0xB, 0xC, 0xD, 0xE};
+                                                 r.putU32(1000).putBytes(data, sizeof data);
+                                             },
+                                             {0x47, 0x4D, 4, 0, 4, 0, 2, 0, 0xE8, 3, 0, 0, 0xA, 0xB, 0xC, 0xD, 0xE}},
+                                         EncodingCase{"EmptyStructuredData",
+                                                      wire::Opcode::SetStructuredData,
+                                                      3,
+                                                      [](RequestWriter& r) { r.putU32(1000).putBytes(nullptr, 0); },
+                                                      {0x47, 0x4D, 2, 0, 4, 0, 3, 0, 0xE8, 3, 0, 0}},
+                                         // u32 address, u16 length in words: 14 bytes, 3 words.
+                                         EncodingCase{"ReadFlashChunk",
+                                                      wire::Opcode::ReadFlashChunk,
+                                                      0xFFFF,
+                                                      [](RequestWriter& r) { r.putU32(0x10000).putU16(500); },
+                                                      {0x47, 0x4D, 3, 0, 25, 0, 0xFF, 0xFF, 0, 0, 1, 0, 0xF4, 1}},
+                                         EncodingCase{"OneOddByte",
+                                                      wire::Opcode::SetStructuredData,
+                                                      4,
+                                                      [](RequestWriter& r) {
+                                                          const uint8_t data[] = {0x55};
+                                                          r.putBytes(data, 1);
+                                                      },
+                                                      {0x47, 0x4D, 0, 0, 4, 0, 4, 0, 0x55}}),
+                         [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
 TEST(RequestWriter, RefusesPayloadBeyondTheBuffer) {
     uint8_t buffer[wire::kBufferSize] = {};

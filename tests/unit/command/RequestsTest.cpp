@@ -55,9 +55,9 @@ TEST_P(Requests, SetPropertyReachesTheDeviceAndItsRefusalsRaise) {
     EXPECT_EQ(camera.engine->property(KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT)->current, 9);
     EXPECT_EQ(fieldsOf(exchanges()[0].payload), (std::vector<uint32_t>{KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT, 9}));
 
-    EXPECT_EQ(kxtest::outcomeOf([&] { return protocol.setPropertyValue(KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT, 11); })
-                  .error,
-              "Request failed, device response with error, errorCode: 32771, msg: value out of range");
+    EXPECT_EQ(
+        kxtest::outcomeOf([&] { return protocol.setPropertyValue(KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT, 11); }).error,
+        "Request failed, device response with error, errorCode: 32771, msg: value out of range");
     EXPECT_EQ(camera.engine->property(KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT)->current, 9);
     EXPECT_EQ(kxtest::outcomeOf([&] { return protocol.setPropertyValue(9999, 1); }).error,
               "Request failed, device response with error, errorCode: 32770, msg: unsupported property");
@@ -90,24 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
     Classes, DeviceAnswers,
     testing::Combine(
         testing::Values(Via::ExtensionUnit, Via::ControlTransfer),
-        testing::Values(
-            AnswerCase{"Warning", ProtocolFault{.errorCode = 5, .errorText = "later"}, {false, ""},
-                       "Request failed, device response with warning, errorCode: 5, msg: later"},
-            AnswerCase{"HighestWarning", ProtocolFault{.errorCode = 0x7FFF, .errorText = "w"}, {false, ""},
-                       "Request failed, device response with warning, errorCode: 32767, msg: w"},
-            AnswerCase{"Error", ProtocolFault{.errorCode = 0x8000, .errorText = "broken"},
-                       {false, "Request failed, device response with error, errorCode: 32768, msg: broken"},
-                       ""},
-            AnswerCase{"HighestError", ProtocolFault{.errorCode = 0xFFFE, .errorText = "x"},
-                       {false, "Request failed, device response with error, errorCode: 65534, msg: x"}, ""},
-            AnswerCase{"UnknownError", ProtocolFault{.errorCode = 0xFFFF, .errorText = "x"},
-                       {false, "Request failed, device response with unknown error!"}, ""},
-            AnswerCase{"JunkBeforeTheAnswer", ProtocolFault{.junkBefore = {0x52, 0x00}}, {true, ""}, ""},
-            AnswerCase{"NoMagic", ProtocolFault{.noMagic = true},
-                       {false, "Request failed, statusCode: 5, msg: device response with bad magic"}, ""},
-            AnswerCase{"OtherOpcode", ProtocolFault{.opcodeOffset = 1},
-                       {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"},
-                       ""})),
+        testing::Values(AnswerCase{"Warning",
+                                   ProtocolFault{.errorCode = 5, .errorText = "later"},
+                                   {false, ""},
+                                   "Request failed, device response with warning, errorCode: 5, msg: later"},
+                        AnswerCase{"HighestWarning",
+                                   ProtocolFault{.errorCode = 0x7FFF, .errorText = "w"},
+                                   {false, ""},
+                                   "Request failed, device response with warning, errorCode: 32767, msg: w"},
+                        AnswerCase{"Error",
+                                   ProtocolFault{.errorCode = 0x8000, .errorText = "broken"},
+                                   {false, "Request failed, device response with error, errorCode: 32768, msg: broken"},
+                                   ""},
+                        AnswerCase{"HighestError",
+                                   ProtocolFault{.errorCode = 0xFFFE, .errorText = "x"},
+                                   {false, "Request failed, device response with error, errorCode: 65534, msg: x"},
+                                   ""},
+                        AnswerCase{"UnknownError",
+                                   ProtocolFault{.errorCode = 0xFFFF, .errorText = "x"},
+                                   {false, "Request failed, device response with unknown error!"},
+                                   ""},
+                        AnswerCase{"JunkBeforeTheAnswer", ProtocolFault{.junkBefore = {0x52, 0x00}}, {true, ""}, ""},
+                        AnswerCase{"NoMagic",
+                                   ProtocolFault{.noMagic = true},
+                                   {false, "Request failed, statusCode: 5, msg: device response with bad magic"},
+                                   ""},
+                        AnswerCase{
+                            "OtherOpcode",
+                            ProtocolFault{.opcodeOffset = 1},
+                            {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"},
+                            ""})),
     [](const testing::TestParamInfo<std::tuple<Via, AnswerCase>>& info) {
         return kxtest::viaName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
@@ -212,39 +224,38 @@ TEST_P(NoDevice, EveryRequestFailsWithoutATransfer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, NoDevice,
-    testing::Values(
-        NoDeviceCase{"SetProperty", [](VendorUsbHostProtocol& p) { return p.setPropertyValue(1, 1); }},
-        NoDeviceCase{"GetProperty",
-                     [](VendorUsbHostProtocol& p) {
-                         int32_t value;
-                         KXIntPropertyRange range;
-                         return p.getPropertyValue(7, &value, &range);
-                     }},
-        NoDeviceCase{"SetStructuredData",
-                     [](VendorUsbHostProtocol& p) {
-                         const uint8_t b[4] = {};
-                         return p.setStructuredData(1000, b, 4);
-                     }},
-        NoDeviceCase{"GetStructuredData",
-                     [](VendorUsbHostProtocol& p) {
-                         uint8_t b[4];
-                         uint32_t size = 4;
-                         return p.getStructuredData(1000, b, &size);
-                     }},
-        NoDeviceCase{"WriteAhb", [](VendorUsbHostProtocol& p) { return p.writeAHB(1, 2, 3); }},
-        NoDeviceCase{"ReadAhb",
-                     [](VendorUsbHostProtocol& p) {
-                         uint32_t v;
-                         return p.readAHB(1, 2, &v);
-                     }},
-        NoDeviceCase{"WriteI2c", [](VendorUsbHostProtocol& p) { return p.writeI2C(1, 2, 3, 4); }},
-        NoDeviceCase{"ReadI2c",
-                     [](VendorUsbHostProtocol& p) {
-                         uint32_t v;
-                         return p.readI2C(1, 2, 3, &v);
-                     }},
-        NoDeviceCase{"SyncDeviceTime", [](VendorUsbHostProtocol& p) { return p.syncDeviceTime() != 0; }},
-        NoDeviceCase{"GetDeviceTime", [](VendorUsbHostProtocol& p) { return p.getDeviceTime().tsp != 0; }}),
+    testing::Values(NoDeviceCase{"SetProperty", [](VendorUsbHostProtocol& p) { return p.setPropertyValue(1, 1); }},
+                    NoDeviceCase{"GetProperty",
+                                 [](VendorUsbHostProtocol& p) {
+                                     int32_t value;
+                                     KXIntPropertyRange range;
+                                     return p.getPropertyValue(7, &value, &range);
+                                 }},
+                    NoDeviceCase{"SetStructuredData",
+                                 [](VendorUsbHostProtocol& p) {
+                                     const uint8_t b[4] = {};
+                                     return p.setStructuredData(1000, b, 4);
+                                 }},
+                    NoDeviceCase{"GetStructuredData",
+                                 [](VendorUsbHostProtocol& p) {
+                                     uint8_t b[4];
+                                     uint32_t size = 4;
+                                     return p.getStructuredData(1000, b, &size);
+                                 }},
+                    NoDeviceCase{"WriteAhb", [](VendorUsbHostProtocol& p) { return p.writeAHB(1, 2, 3); }},
+                    NoDeviceCase{"ReadAhb",
+                                 [](VendorUsbHostProtocol& p) {
+                                     uint32_t v;
+                                     return p.readAHB(1, 2, &v);
+                                 }},
+                    NoDeviceCase{"WriteI2c", [](VendorUsbHostProtocol& p) { return p.writeI2C(1, 2, 3, 4); }},
+                    NoDeviceCase{"ReadI2c",
+                                 [](VendorUsbHostProtocol& p) {
+                                     uint32_t v;
+                                     return p.readI2C(1, 2, 3, &v);
+                                 }},
+                    NoDeviceCase{"SyncDeviceTime", [](VendorUsbHostProtocol& p) { return p.syncDeviceTime() != 0; }},
+                    NoDeviceCase{"GetDeviceTime", [](VendorUsbHostProtocol& p) { return p.getDeviceTime().tsp != 0; }}),
     [](const testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,9 +40,7 @@ Bytes junk(size_t count, Bytes rest) {
     return rest;
 }
 
-Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 struct ValidationCase {
     const char* name;
@@ -63,8 +61,8 @@ TEST_P(ResponseValidation, StatusTextSizeAndDataPosition) {
     std::copy(c.bytes.begin(), c.bytes.end(), buffer.begin());
     uint16_t dataSize = 0xDEAD;
     const uint8_t* data = nullptr;
-    const HpStatus status = validateResponse(buffer.data(), static_cast<uint32_t>(c.bytes.size()), kOpcode, kId,
-                                             dataSize, &data);
+    const HpStatus status =
+        validateResponse(buffer.data(), static_cast<uint32_t>(c.bytes.size()), kOpcode, kId, dataSize, &data);
     EXPECT_EQ(status.statusCode, c.statusCode);
     EXPECT_EQ(status.respErrorCode, c.respErrorCode);
     EXPECT_EQ(status.msg, c.msg);
@@ -102,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "device response with inconsistent opcode"},
         ValidationCase{"UnknownErrorCarriesNoDeviceText", response(0xFFFF, text("ignored")), 11, 0xFFFF,
                        "device response with unknown error"},
-        ValidationCase{"IdComparedBeforeUnknownError", response(0xFFFF, {}, std::nullopt, kOpcode, kId + 1), 6,
-                       0xFFFF, kIdMismatch},
+        ValidationCase{"IdComparedBeforeUnknownError", response(0xFFFF, {}, std::nullopt, kOpcode, kId + 1), 6, 0xFFFF,
+                       kIdMismatch},
         ValidationCase{"LengthWordOneHasNoData", response(0, {}, 1), 0, 0, "", 0, -1},
         // 2 * 0 - 2 in 16 bits.
         ValidationCase{"LengthWordZero", response(0, {}, 0), 0, 0, "", 65534, 10},
@@ -116,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"TextNeverBeyondTheDataSize", response(5, text("abcdef"), 3), 9, 5, "abcd", 4, 10},
         ValidationCase{"ErrorWithoutData", response(0x8001, {}), 10, 0x8001, "", 0, -1},
         // The announced text reaches past the bytes received; the stale bytes after them stay out.
-        ValidationCase{"TextNeverBeyondTheBytesReceived", response(0x8001, text("abc"), 40), 10, 0x8001, "abc",
-                       78, 10}),
+        ValidationCase{"TextNeverBeyondTheBytesReceived", response(0x8001, text("abc"), 40), 10, 0x8001, "abc", 78,
+                       10}),
     [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
 TEST(ResponseValidation, DataPointerIsOptional) {

@@ -97,9 +97,7 @@ struct StopCase {
     uint16_t lastOpcode;  // the last request the device sees
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StoppedByDestruction : public testing::TestWithParam<std::tuple<StopCase, Via>> {};
 

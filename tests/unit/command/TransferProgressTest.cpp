@@ -42,9 +42,7 @@ struct TransferCase {
     std::string syncError;  // io_exception text of the synchronous call, if it raises
 };
 
-void PrintTo(const TransferCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
 ProtocolFault refuse(uint16_t opcode, unsigned skip = 0) {
     return ProtocolFault{.opcode = opcode, .skip = skip, .errorCode = kRefused, .errorText = "refused"};
@@ -71,14 +69,10 @@ protected:
         VendorUsbHostProtocol& p = *camera.protocol;
         const auto id = static_cast<KXGlobalUnifiedProperty>(c.where);
         switch (c.kind) {
-        case Kind::SetRawData:
-            return p.setRawData(id, written(c.size).data(), c.size, recorder.writes(), async);
-        case Kind::GetRawData:
-            return p.getRawData(id, recorder.reads(), async);
-        case Kind::WriteFlash:
-            return p.writeFlash(c.where, written(c.size).data(), c.size, recorder.writes(), async);
-        case Kind::ReadFlash:
-            return p.readFlash(c.where, c.size, recorder.reads(), async);
+        case Kind::SetRawData: return p.setRawData(id, written(c.size).data(), c.size, recorder.writes(), async);
+        case Kind::GetRawData: return p.getRawData(id, recorder.reads(), async);
+        case Kind::WriteFlash: return p.writeFlash(c.where, written(c.size).data(), c.size, recorder.writes(), async);
+        case Kind::ReadFlash: return p.readFlash(c.where, c.size, recorder.reads(), async);
         }
         return false;
     }
@@ -104,19 +98,13 @@ TEST_P(Transfers, ReportEveryStepAndEndAsTheDeviceAnswered) {
         return;
     }
     switch (c.kind) {
-    case Kind::SetRawData:
-        EXPECT_EQ(camera.engine->rawData(c.where), written(c.size));
-        break;
+    case Kind::SetRawData: EXPECT_EQ(camera.engine->rawData(c.where), written(c.size)); break;
     case Kind::WriteFlash:
         EXPECT_EQ(camera.engine->flash(c.where, c.size), written(c.size));
         EXPECT_EQ(camera.engine->flash(c.where + c.size, 1), std::vector<uint8_t>{0xFF}) << "beyond the write";
         break;
-    case Kind::GetRawData:
-        EXPECT_EQ(recorder.bytes(), camera.engine->rawData(c.where));
-        break;
-    case Kind::ReadFlash:
-        EXPECT_EQ(recorder.bytes(), camera.engine->flash(c.where, c.size));
-        break;
+    case Kind::GetRawData: EXPECT_EQ(recorder.bytes(), camera.engine->rawData(c.where)); break;
+    case Kind::ReadFlash: EXPECT_EQ(recorder.bytes(), camera.engine->flash(c.where, c.size)); break;
     }
 }
 
@@ -153,10 +141,21 @@ const TransferCase kCases[] = {
      {{CT, {wrote(0, 0), wrote(2, 100)}}, {XU, {wrote(0, 0), wrote(2, 100)}}},
      true,
      ""},
-    {"FlashEraseFails", Kind::WriteFlash, kFreeFlash, 2500, {refuse(13)},
-     {{CT, {wrote(-2, 0)}}, {XU, {wrote(-2, 0)}}}, false, kRefusedText},
-    {"FlashSecondChunkFails", Kind::WriteFlash, kFreeFlash, 2500, {refuse(14, 1)},
-     {{CT, {wrote(0, 0), wrote(0, 19), wrote(-3, 39)}}, {XU, {wrote(0, 0), wrote(0, 40), wrote(-3, 80)}}}, false,
+    {"FlashEraseFails",
+     Kind::WriteFlash,
+     kFreeFlash,
+     2500,
+     {refuse(13)},
+     {{CT, {wrote(-2, 0)}}, {XU, {wrote(-2, 0)}}},
+     false,
+     kRefusedText},
+    {"FlashSecondChunkFails",
+     Kind::WriteFlash,
+     kFreeFlash,
+     2500,
+     {refuse(14, 1)},
+     {{CT, {wrote(0, 0), wrote(0, 19), wrote(-3, 39)}}, {XU, {wrote(0, 0), wrote(0, 40), wrote(-3, 80)}}},
+     false,
      kRefusedText},
     {"FlashReadBackDiffers",
      Kind::WriteFlash,
@@ -171,10 +170,15 @@ const TransferCase kCases[] = {
         wrote(1, 100), wrote(-4, 0)}}},
      false,
      ""},
-    {"FlashReadBackFails", Kind::WriteFlash, kFreeFlash, 1001, {refuse(25)},
+    {"FlashReadBackFails",
+     Kind::WriteFlash,
+     kFreeFlash,
+     1001,
+     {refuse(25)},
      {{CT, {wrote(0, 0), wrote(0, 49), wrote(0, 99), wrote(0, 100), wrote(1, 0), wrote(-4, 0)}},
       {XU, {wrote(0, 0), wrote(0, 100), wrote(1, 0), wrote(-4, 0)}}},
-     false, kRefusedText},
+     false,
+     kRefusedText},
     {"FlashReadOddSize",
      Kind::ReadFlash,
      kxemu::kConfigBlockAddress,
@@ -185,9 +189,14 @@ const TransferCase kCases[] = {
      true,
      ""},
     {"FlashReadEmpty", Kind::ReadFlash, kxemu::kConfigBlockAddress, 0, {}, {{CT, {}}, {XU, {}}}, true, ""},
-    {"FlashReadSecondChunkFails", Kind::ReadFlash, kxemu::kConfigBlockAddress, 2500, {refuse(25, 1)},
+    {"FlashReadSecondChunkFails",
+     Kind::ReadFlash,
+     kxemu::kConfigBlockAddress,
+     2500,
+     {refuse(25, 1)},
      {{CT, {read(0, 496, 0, 2500), read(-3, 0, 496, 2500)}}, {XU, {read(0, 1008, 0, 2500), read(-3, 0, 1008, 2500)}}},
-     false, kRefusedText},
+     false,
+     kRefusedText},
     {"RawRead2016",
      Kind::GetRawData,
      kxemu::kReferenceImageId,
@@ -208,16 +217,37 @@ const TransferCase kCases[] = {
       {XU, {read(0, 1001, 0, 1001), read(2, 0, 1001, 1001)}}},
      true,
      ""},
-    {"RawReadNothingToRead", Kind::GetRawData, kxemu::kEmptyRawDataId, 0, {},
-     {{CT, {read(-5, 0, 0, 0)}}, {XU, {read(-5, 0, 0, 0)}}}, false, "Request failed, statusCode: 4, msg: "},
-    {"RawReadInitFails", Kind::GetRawData, kxemu::kReferenceImageId, 0, {refuse(17)},
-     {{CT, {read(-3, 0, 0, 0)}}, {XU, {read(-3, 0, 0, 0)}}}, false, kRefusedText},
-    {"RawReadSecondChunkFails", Kind::GetRawData, kxemu::kReferenceImageId, 2016, {refuse(18, 1)},
+    {"RawReadNothingToRead",
+     Kind::GetRawData,
+     kxemu::kEmptyRawDataId,
+     0,
+     {},
+     {{CT, {read(-5, 0, 0, 0)}}, {XU, {read(-5, 0, 0, 0)}}},
+     false,
+     "Request failed, statusCode: 4, msg: "},
+    {"RawReadInitFails",
+     Kind::GetRawData,
+     kxemu::kReferenceImageId,
+     0,
+     {refuse(17)},
+     {{CT, {read(-3, 0, 0, 0)}}, {XU, {read(-3, 0, 0, 0)}}},
+     false,
+     kRefusedText},
+    {"RawReadSecondChunkFails",
+     Kind::GetRawData,
+     kxemu::kReferenceImageId,
+     2016,
+     {refuse(18, 1)},
      {{CT, {read(0, 496, 0, 2016), read(-3, 0, 496, 2016)}}, {XU, {read(0, 1008, 0, 2016), read(-3, 0, 1008, 2016)}}},
-     false, kRefusedText},
-    {"RawReadShortChunk", Kind::GetRawData, kxemu::kReferenceImageId, 2016,
+     false,
+     kRefusedText},
+    {"RawReadShortChunk",
+     Kind::GetRawData,
+     kxemu::kReferenceImageId,
+     2016,
      {ProtocolFault{.opcode = 18, .data = std::vector<uint8_t>(10, 0)}},
-     {{CT, {read(-3, 0, 0, 2016)}}, {XU, {read(-3, 0, 0, 2016)}}}, false,
+     {{CT, {read(-3, 0, 0, 2016)}}, {XU, {read(-3, 0, 0, 2016)}}},
+     false,
      "Request failed, statusCode: 12, msg: data size error!"},
     {"RawReadFinishFails",
      Kind::GetRawData,
@@ -248,10 +278,22 @@ const TransferCase kCases[] = {
      true,
      ""},
     {"RawWriteEmpty", Kind::SetRawData, kWrittenId, 0, {}, {{CT, {wrote(2, 100)}}, {XU, {wrote(2, 100)}}}, true, ""},
-    {"RawWriteInitFails", Kind::SetRawData, kWrittenId, 2500, {refuse(20)},
-     {{CT, {wrote(-3, 0)}}, {XU, {wrote(-3, 0)}}}, false, kRefusedText},
-    {"RawWriteSecondChunkFails", Kind::SetRawData, kWrittenId, 2500, {refuse(21, 1)},
-     {{CT, {wrote(0, 19), wrote(-3, 39)}}, {XU, {wrote(0, 40), wrote(-3, 80)}}}, false, kRefusedText},
+    {"RawWriteInitFails",
+     Kind::SetRawData,
+     kWrittenId,
+     2500,
+     {refuse(20)},
+     {{CT, {wrote(-3, 0)}}, {XU, {wrote(-3, 0)}}},
+     false,
+     kRefusedText},
+    {"RawWriteSecondChunkFails",
+     Kind::SetRawData,
+     kWrittenId,
+     2500,
+     {refuse(21, 1)},
+     {{CT, {wrote(0, 19), wrote(-3, 39)}}, {XU, {wrote(0, 40), wrote(-3, 80)}}},
+     false,
+     kRefusedText},
     {"RawWriteFinishFails",
      Kind::SetRawData,
      kWrittenId,
@@ -263,12 +305,13 @@ const TransferCase kCases[] = {
      kRefusedText},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryTransfer, Transfers, testing::Combine(testing::ValuesIn(kCases), testing::Values(XU, CT), testing::Bool()),
-    [](const testing::TestParamInfo<Transfers::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + kxtest::viaName(std::get<1>(info.param)) +
-               (std::get<2>(info.param) ? "_Async" : "_Sync");
-    });
+INSTANTIATE_TEST_SUITE_P(EveryTransfer, Transfers,
+                         testing::Combine(testing::ValuesIn(kCases), testing::Values(XU, CT), testing::Bool()),
+                         [](const testing::TestParamInfo<Transfers::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    kxtest::viaName(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) ? "_Async" : "_Sync");
+                         });
 
 }  // namespace
 }  // namespace libkxsensor

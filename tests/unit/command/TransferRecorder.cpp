@@ -5,13 +5,9 @@
 
 namespace kxtest {
 
-Report wrote(int state, int percent) {
-    return Report{state, percent, 0, 0, 0};
-}
+Report wrote(int state, int percent) { return Report{state, percent, 0, 0, 0}; }
 
-Report read(int state, uint32_t size, uint32_t offset, uint32_t full) {
-    return Report{state, 0, size, offset, full};
-}
+Report read(int state, uint32_t size, uint32_t offset, uint32_t full) { return Report{state, 0, size, offset, full}; }
 
 void PrintTo(const Report& r, std::ostream* os) {
     *os << "{" << r.state << ", " << r.percent << ", " << r.size << "@" << r.offset << "/" << r.full << "}";

@@ -53,17 +53,25 @@ TEST_P(ControlRetries, IdMismatchAndCodeThreeAreTriedAgainAfterAPause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ControlRetries,
-    testing::Values(
-        RetryCase{"WrongIdOnce", ProtocolFault{.idOffset = 1}, {true, ""}, 2},
-        RetryCase{"WrongIdTwice", ProtocolFault{.times = 2, .idOffset = 1},
-                  {false, "Request failed, statusCode: 6, msg: device response with inconsistent response id"}, 2},
-        RetryCase{"RetryCodeOnce", ProtocolFault{.errorCode = 3, .errorText = "busy"}, {true, ""}, 2},
-        RetryCase{"OutStalledIsFinal", ProtocolFault{.stallRequest = true},
-                  {false, "Request failed, statusCode: 2, msg: send control transfer failed!"}, 1},
-        RetryCase{"InStalledIsFinal", ProtocolFault{.stallReply = 0},
-                  {false, "Request failed, statusCode: 2, msg: receive control transfer failed!"}, 1},
-        RetryCase{"OtherOpcodeIsFinal", ProtocolFault{.opcodeOffset = 1},
-                  {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"}, 1}),
+    testing::Values(RetryCase{"WrongIdOnce", ProtocolFault{.idOffset = 1}, {true, ""}, 2},
+                    RetryCase{
+                        "WrongIdTwice",
+                        ProtocolFault{.times = 2, .idOffset = 1},
+                        {false, "Request failed, statusCode: 6, msg: device response with inconsistent response id"},
+                        2},
+                    RetryCase{"RetryCodeOnce", ProtocolFault{.errorCode = 3, .errorText = "busy"}, {true, ""}, 2},
+                    RetryCase{"OutStalledIsFinal",
+                              ProtocolFault{.stallRequest = true},
+                              {false, "Request failed, statusCode: 2, msg: send control transfer failed!"},
+                              1},
+                    RetryCase{"InStalledIsFinal",
+                              ProtocolFault{.stallReply = 0},
+                              {false, "Request failed, statusCode: 2, msg: receive control transfer failed!"},
+                              1},
+                    RetryCase{"OtherOpcodeIsFinal",
+                              ProtocolFault{.opcodeOffset = 1},
+                              {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"},
+                              1}),
     [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 std::vector<uint8_t> pattern(size_t size) {
@@ -122,13 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         LongAnswerCase{"LastByteAfterJunk", 500, ProtocolFault{.junkBefore = {1, 2, 3}}, {true, ""}, {512, 1}},
         LongAnswerCase{"FillsTheBufferExactly", 1014, ProtocolFault{}, {true, ""}, {512, 512}},
         LongAnswerCase{"OneByteTooManyForTheBuffer", 1016, ProtocolFault{}, {false, kSizeError}, {512}},
-        LongAnswerCase{"JunkPushesTheAnswerPastTheBuffer", 1014, ProtocolFault{.junkBefore = {9, 9}},
-                       {false, kSizeError}, {512}},
-        LongAnswerCase{"AnnouncedLongerThanSent", 20, ProtocolFault{.lengthWords = 300}, {false, kSizeError},
-                       {30, 0}},
-        LongAnswerCase{"RestStalled", 700, ProtocolFault{.stallReply = 1},
-                       {false, "Request failed, statusCode: 2, msg: receive rest data failed due to control "
-                               "transfer failed!"},
+        LongAnswerCase{
+            "JunkPushesTheAnswerPastTheBuffer", 1014, ProtocolFault{.junkBefore = {9, 9}}, {false, kSizeError}, {512}},
+        LongAnswerCase{"AnnouncedLongerThanSent", 20, ProtocolFault{.lengthWords = 300}, {false, kSizeError}, {30, 0}},
+        LongAnswerCase{"RestStalled",
+                       700,
+                       ProtocolFault{.stallReply = 1},
+                       {false,
+                        "Request failed, statusCode: 2, msg: receive rest data failed due to control "
+                        "transfer failed!"},
                        {512, 0}}),
     [](const testing::TestParamInfo<LongAnswerCase>& info) { return std::string(info.param.name); });
 

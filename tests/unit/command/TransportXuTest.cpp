@@ -49,15 +49,16 @@ TEST_P(XuControlSelection, SetControlBySizeGetControlByExpectedAnswer) {
     ASSERT_EQ(gets.size(), 1u);
     EXPECT_EQ(sets[0].selector, c.setSelector);
     EXPECT_EQ(sets[0].bytes.size(), c.setSize);
-    EXPECT_TRUE(std::all_of(sets[0].bytes.begin() + c.requestLength, sets[0].bytes.end(),
-                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(sets[0].bytes.begin() + c.requestLength, sets[0].bytes.end(), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(gets[0].selector, c.getSelector);
     EXPECT_FALSE(gets[0].stalled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, XuControlSelection,
-    testing::Values(ControlCase{"GetProperty", [](VendorUsbHostProtocol& p) { kxtest::getFloodLevel(p); }, 2, 64, 2, 12},
+    testing::Values(ControlCase{"GetProperty", [](VendorUsbHostProtocol& p) { kxtest::getFloodLevel(p); }, 2, 64, 2,
+                                12},
                     ControlCase{"GetStructuredData",
                                 [](VendorUsbHostProtocol& p) {
                                     uint8_t data[1024];
@@ -68,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"LargestRequestOfTheSmallControl", writeBlock(52), 2, 64, 2, 64},
                     ControlCase{"SmallestRequestOfTheMiddleControl", writeBlock(53), 1, 512, 2, 65},
                     ControlCase{"LargestStructuredData", writeBlock(496), 1, 512, 2, 508},
-                    ControlCase{"WriteI2c", [](VendorUsbHostProtocol& p) { p.writeI2C(1, 2, 3, 4); }, 2, 64, 2,
-                                24}),
+                    ControlCase{"WriteI2c", [](VendorUsbHostProtocol& p) { p.writeI2C(1, 2, 3, 4); }, 2, 64, 2, 24}),
     [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
 // A structured-data answer is read from the 512-byte control: 502 data bytes fit, a longer
@@ -135,28 +135,51 @@ const std::string kXuFailed = "Execute kx vendor xu request failed!";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, XuRetries,
-    testing::Values(
-        RetryCase{"WrongIdOnce", {ProtocolFault{.idOffset = 1}}, {true, ""}, 2,
-                  {"Request failed, statusCode: 6, msg: " + kIdText + " Will be retry!"}},
-        RetryCase{"WrongIdTwice", {ProtocolFault{.times = 2, .idOffset = 1}},
-                  {false, "Request failed, statusCode: 6, msg: " + kIdText}, 2,
-                  {"Request failed, statusCode: 6, msg: " + kIdText + " Will be retry!"}},
-        RetryCase{"RetryCodeOnce", {ProtocolFault{.errorCode = 3, .errorText = "busy"}}, {true, ""}, 2,
-                  {"Request failed, device response with warning, errorCode: 3, msg: busy Will be retry!"}},
-        RetryCase{"RetryCodeTwiceEndsAsWarning", {ProtocolFault{.times = 2, .errorCode = 3, .errorText = "busy"}},
-                  {false, ""}, 2,
-                  {"Request failed, device response with warning, errorCode: 3, msg: busy Will be retry!"}},
-        RetryCase{"SetStalledOnce", {ProtocolFault{.stallRequest = true}}, {true, ""}, 2,
-                  {"Request failed, statusCode: 2, msg: " + kXuFailed + " Will be retry!"}},
-        RetryCase{"GetStalledTwice", {ProtocolFault{.times = 2, .stallReply = 0}},
-                  {false, "Request failed, statusCode: 2, msg: " + kXuFailed}, 2,
-                  {"Request failed, statusCode: 2, msg: " + kXuFailed + " Will be retry!"}},
-        RetryCase{"OtherOpcodeIsFinal", {ProtocolFault{.opcodeOffset = 1}},
-                  {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"}, 1, {}},
-        RetryCase{"NoMagicIsFinal", {ProtocolFault{.noMagic = true}},
-                  {false, "Request failed, statusCode: 5, msg: device response with bad magic"}, 1, {}},
-        RetryCase{"DeviceErrorIsFinal", {ProtocolFault{.errorCode = 0x8000, .errorText = "bad"}},
-                  {false, "Request failed, device response with error, errorCode: 32768, msg: bad"}, 1, {}}),
+    testing::Values(RetryCase{"WrongIdOnce",
+                              {ProtocolFault{.idOffset = 1}},
+                              {true, ""},
+                              2,
+                              {"Request failed, statusCode: 6, msg: " + kIdText + " Will be retry!"}},
+                    RetryCase{"WrongIdTwice",
+                              {ProtocolFault{.times = 2, .idOffset = 1}},
+                              {false, "Request failed, statusCode: 6, msg: " + kIdText},
+                              2,
+                              {"Request failed, statusCode: 6, msg: " + kIdText + " Will be retry!"}},
+                    RetryCase{"RetryCodeOnce",
+                              {ProtocolFault{.errorCode = 3, .errorText = "busy"}},
+                              {true, ""},
+                              2,
+                              {"Request failed, device response with warning, errorCode: 3, msg: busy Will be retry!"}},
+                    RetryCase{"RetryCodeTwiceEndsAsWarning",
+                              {ProtocolFault{.times = 2, .errorCode = 3, .errorText = "busy"}},
+                              {false, ""},
+                              2,
+                              {"Request failed, device response with warning, errorCode: 3, msg: busy Will be retry!"}},
+                    RetryCase{"SetStalledOnce",
+                              {ProtocolFault{.stallRequest = true}},
+                              {true, ""},
+                              2,
+                              {"Request failed, statusCode: 2, msg: " + kXuFailed + " Will be retry!"}},
+                    RetryCase{"GetStalledTwice",
+                              {ProtocolFault{.times = 2, .stallReply = 0}},
+                              {false, "Request failed, statusCode: 2, msg: " + kXuFailed},
+                              2,
+                              {"Request failed, statusCode: 2, msg: " + kXuFailed + " Will be retry!"}},
+                    RetryCase{"OtherOpcodeIsFinal",
+                              {ProtocolFault{.opcodeOffset = 1}},
+                              {false, "Request failed, statusCode: 7, msg: device response with inconsistent opcode"},
+                              1,
+                              {}},
+                    RetryCase{"NoMagicIsFinal",
+                              {ProtocolFault{.noMagic = true}},
+                              {false, "Request failed, statusCode: 5, msg: device response with bad magic"},
+                              1,
+                              {}},
+                    RetryCase{"DeviceErrorIsFinal",
+                              {ProtocolFault{.errorCode = 0x8000, .errorText = "bad"}},
+                              {false, "Request failed, device response with error, errorCode: 32768, msg: bad"},
+                              1,
+                              {}}),
     [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 // UVC devices that misbehave themselves rather than through the camera.
@@ -174,10 +197,10 @@ public:
 class OverreportingUvcDevice : public kxtest::EmulatedUvcDevice {
 public:
     using EmulatedUvcDevice::EmulatedUvcDevice;
-    bool sendAndReceiveXu(const pal::ExtensionUnit& xu, uint8_t setControl, const uint8_t* setData,
-                          uint32_t setLength, uint8_t getControl, uint8_t* getData, uint32_t* getLength) override {
-        const bool ok = EmulatedUvcDevice::sendAndReceiveXu(xu, setControl, setData, setLength, getControl, getData,
-                                                            getLength);
+    bool sendAndReceiveXu(const pal::ExtensionUnit& xu, uint8_t setControl, const uint8_t* setData, uint32_t setLength,
+                          uint8_t getControl, uint8_t* getData, uint32_t* getLength) override {
+        const bool ok =
+            EmulatedUvcDevice::sendAndReceiveXu(xu, setControl, setData, setLength, getControl, getData, getLength);
         *getLength = 4096;
         return ok;
     }

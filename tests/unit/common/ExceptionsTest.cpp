@@ -49,18 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LeafCase{"invalid_value", [](const std::string& m) { throw invalid_value_exception(m); }, 3,
                  google::GLOG_WARNING, kCpp, 9},
-        LeafCase{"wrong_api_call_sequence",
-                 [](const std::string& m) { throw wrong_api_call_sequence_exception(m); }, 4, google::GLOG_WARNING,
-                 kCpp, 9},
+        LeafCase{"wrong_api_call_sequence", [](const std::string& m) { throw wrong_api_call_sequence_exception(m); }, 4,
+                 google::GLOG_WARNING, kCpp, 9},
         LeafCase{"not_implemented", [](const std::string& m) { throw not_implemented_exception(m); }, 5,
                  google::GLOG_WARNING, kCpp, 9},
-        LeafCase{"unsupported_operation", [](const std::string& m) { throw unsupported_operation_exception(m); },
-                 8, google::GLOG_WARNING, kCpp, 9},
+        LeafCase{"unsupported_operation", [](const std::string& m) { throw unsupported_operation_exception(m); }, 8,
+                 google::GLOG_WARNING, kCpp, 9},
         LeafCase{"io", [](const std::string& m) { throw io_exception(m); }, 6, google::GLOG_ERROR, kHpp, 240},
-        LeafCase{"memory", [](const std::string& m) { throw memory_exception(m); }, 7, google::GLOG_ERROR, kHpp,
-                 240},
-        LeafCase{"windows_pal", [](const std::string& m) { throw windows_pal_exception(m); }, 2,
-                 google::GLOG_ERROR, kHpp, 240}),
+        LeafCase{"memory", [](const std::string& m) { throw memory_exception(m); }, 7, google::GLOG_ERROR, kHpp, 240},
+        LeafCase{"windows_pal", [](const std::string& m) { throw windows_pal_exception(m); }, 2, google::GLOG_ERROR,
+                 kHpp, 240}),
     [](const testing::TestParamInfo<LeafCase>& info) { return std::string(info.param.name); });
 
 TEST(Exceptions, CopiesThroughExceptionPointersAndRethrowLogNothingMore) {

@@ -13,7 +13,9 @@ namespace {
 
 TEST(Utf8ToWide, DecodesEachCodePointIntoOneWideCharacter) {
     EXPECT_EQ(utf8ToWide("\xC3\xA4"), std::wstring(1, L'\u00E4'));
-    EXPECT_EQ(utf8ToWide("a\xE2\x82\xAC" "b"), (std::wstring{L'a', L'\u20AC', L'b'}));
+    EXPECT_EQ(utf8ToWide("a\xE2\x82\xAC"
+                         "b"),
+              (std::wstring{L'a', L'\u20AC', L'b'}));
     EXPECT_EQ(utf8ToWide("\xF0\x9F\x98\x80"), std::wstring(1, static_cast<wchar_t>(0x1F600)));
     EXPECT_EQ(utf8ToWide(""), L"");
 }
@@ -25,12 +27,16 @@ TEST(Utf8ToWide, ReplacesEachMalformedSequence) {
         std::wstring wide;
     };
     const Case cases[] = {
-        {"\x80", {bad}},                         // stray continuation byte
-        {"a\xFF" "b", {L'a', bad, L'b'}},        // byte never used in UTF-8
-        {"\xC3", {bad}},                         // truncated at the end
-        {"\xE2\x82" "x", {bad, L'x'}},           // truncated: one replacement, then the breaking byte
-        {"\xC0\xAF", {bad, bad}},                // overlong form
-        {"\xED\xA0\x80", {bad, bad, bad}},       // encoded surrogate
+        {"\x80", {bad}},  // stray continuation byte
+        {"a\xFF"
+         "b",
+         {L'a', bad, L'b'}},  // byte never used in UTF-8
+        {"\xC3", {bad}},      // truncated at the end
+        {"\xE2\x82"
+         "x",
+         {bad, L'x'}},                               // truncated: one replacement, then the breaking byte
+        {"\xC0\xAF", {bad, bad}},                    // overlong form
+        {"\xED\xA0\x80", {bad, bad, bad}},           // encoded surrogate
         {"\xF4\x90\x80\x80", {bad, bad, bad, bad}},  // past U+10FFFF
         {"\xC3\xC3\xA4", {bad, L'\u00E4'}},
     };

@@ -51,7 +51,8 @@ TEST(PropertyTable, TypeFollowsTheNameSuffixExceptForOneRow) {
     for (const auto& [id, item] : unifiedPropertyTable) {
         const std::string name = item.name;
         auto endsWith = [&name](const std::string& suffix) {
-            return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            return name.size() >= suffix.size() &&
+                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
         };
         KXPropertyType expected = KX_STRUCT_PROPERTY;
         if (endsWith("_BOOL") || id == 5002) {

@@ -58,10 +58,10 @@ struct BoolCase {
 
 TEST(ToBool, AcceptsWordsAtTheStartAndALoneDigit) {
     const BoolCase cases[] = {
-        {"True", true},   {"FALSE", false}, {"  true", true},    {"\ttrue", true}, {"truex", true},
-        {"1", true},      {" 0 ", false},   {"falsehood", false}, {"yes", {}},     {"tru", {}},
-        {"01", {}},       {"2", {}},        {"\t1", {}},          {"", {}},        {" ", {}},
-        {"1 1", {}},      {"x true", {}},
+        {"True", true}, {"FALSE", false}, {"  true", true},     {"\ttrue", true}, {"truex", true},
+        {"1", true},    {" 0 ", false},   {"falsehood", false}, {"yes", {}},      {"tru", {}},
+        {"01", {}},     {"2", {}},        {"\t1", {}},          {"", {}},         {" ", {}},
+        {"1 1", {}},    {"x true", {}},
     };
     for (const BoolCase& c : cases) {
         SCOPED_TRACE(std::string("text '") + c.text + "'");
@@ -89,7 +89,7 @@ TEST(ToInt, ConvertsCleanIntegersAndLeavesTheDesignedValueOtherwise) {
         {"  5  ", true, 5},
         {"-2147483648", true, min},
         {"2147483647", true, max},
-        {"9999999999", true, max},    // saturates and renders with as many characters
+        {"9999999999", true, max},  // saturates and renders with as many characters
         {"-9999999999", true, min},
         {"99999999999", false, max},  // eleven nines
         {"-99999999999", false, min},
@@ -124,8 +124,8 @@ struct DoubleCase {
 
 TEST(ToDouble, NeedsNothingButSpacesAfterTheNumber) {
     const DoubleCase cases[] = {
-        {"1.5", true, 1.5},   {" 1e3  ", true, 1000},  {"0x10", true, 16}, {"-2.25", true, -2.25},
-        {"\n3", true, 3},     {"   ", true, 0},        {"1.5x", false, 1.5}, {"abc", false, 0},
+        {"1.5", true, 1.5},    {" 1e3  ", true, 1000}, {"0x10", true, 16},   {"-2.25", true, -2.25},
+        {"\n3", true, 3},      {"   ", true, 0},       {"1.5x", false, 1.5}, {"abc", false, 0},
         {"1.5\t", false, 1.5}, {"1,5", false, 1},      {"", false, 77},
     };
     for (const DoubleCase& c : cases) {
@@ -222,7 +222,7 @@ TEST(ToIntMatrix, CutsRowsAndKeepsThoseCompletedBeforeAFailure) {
         {"[1,2,x,4]", 2, 2, false, {{0}, {1, 2}}},
         {"[1,x,3,4]", 2, 2, false, {{0}}},
         {"[1,2,3,4]", 2, 0, false, {{0}}},
-        {"[7]", -1, -1, false, {{0}}},          // no negative sizes, whatever their product
+        {"[7]", -1, -1, false, {{0}}},        // no negative sizes, whatever their product
         {"[7]", 641, 6700417, false, {{0}}},  // the product wraps to 1 in 32 bits
         {"[1,2]", 1, 2, true, {{0}, {1, 2}}},
         {"[]", 0, 0, false, {{0}}},

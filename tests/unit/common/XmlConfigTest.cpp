@@ -80,7 +80,8 @@ TEST(DefaultFileSearchOrder, PassesOverUnusableCandidatesInOrder) {
     kxtest::writeFile(fs::path("../data") / kConfigFileName, "");
     kxtest::writeFile(fs::path("../config") / kConfigFileName, "<a><b></a>");
     kxtest::writeFile(fs::path("../Config") / kConfigFileName, "<Config><Log><LogLevel>6</LogLevel></Log></Config>");
-    kxtest::writeFile(fs::path("sdcard/Kavrix") / kConfigFileName, "<Config><Log><LogLevel>7</LogLevel></Log></Config>");
+    kxtest::writeFile(fs::path("sdcard/Kavrix") / kConfigFileName,
+                      "<Config><Log><LogLevel>7</LogLevel></Log></Config>");
     kxtest::StdoutCapture out;
     const std::shared_ptr<XmlConfig> config = XmlConfig::getInstance();
     EXPECT_EQ(out.text(), "defaultConfig_==" + (parentDirectory() / "Config" / kConfigFileName).string() + "\n");
@@ -400,7 +401,8 @@ TEST(ConfigCallbacks, ServeReadersWritersAndRegistrationsOnManyThreads) {
     const std::vector<ConfigEvent> events = callback->events();
     EXPECT_EQ(events.size(), 4u * kRounds * 2);
     for (const ConfigEvent& event : events) {
-        EXPECT_TRUE(event == writeEvent("Device.QuiloPlus.Depth.FPS") || event == readEvent("Device.QuiloPlus.Depth.FPS"));
+        EXPECT_TRUE(event == writeEvent("Device.QuiloPlus.Depth.FPS") ||
+                    event == readEvent("Device.QuiloPlus.Depth.FPS"));
     }
 }
 

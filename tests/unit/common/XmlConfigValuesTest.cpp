@@ -71,9 +71,9 @@ TEST_F(ConfigValues, ReadsTheKeysTheLibraryUses) {
     std::string format;
     EXPECT_TRUE(config_->getStringValue("Device.QuiloPlus.Depth.Format", format));
     EXPECT_EQ(format, "Y16");
-    EXPECT_THAT(events_->take(), ElementsAre(readEvent("Log.LogLevel"), readEvent("Log.OutPutDir"),
-                                             readEvent("Device.QuiloPlus.Depth.Width"),
-                                             readEvent("Device.QuiloPlus.Depth.Format")));
+    EXPECT_THAT(events_->take(),
+                ElementsAre(readEvent("Log.LogLevel"), readEvent("Log.OutPutDir"),
+                            readEvent("Device.QuiloPlus.Depth.Width"), readEvent("Device.QuiloPlus.Depth.Format")));
 }
 
 TEST_F(ConfigValues, IgnoresLeadingDoubledAndTrailingDots) {
@@ -240,18 +240,40 @@ TEST_F(ConfigValues, WritesEachKindInItsTextForm) {
         {"double whole", [&](const std::string& p) { return config_->setDoubleValue(p, 250.0); }, "250"},
         {"double rounded", [&](const std::string& p) { return config_->setDoubleValue(p, 999999.5); }, "1e+06"},
         {"string", [&](const std::string& p) { return config_->setStringValue(p, " a<b "); }, " a<b "},
-        {"int array", [&](const std::string& p) { return config_->setIntArrayValue(p, {1, 2, 3}); }, "[1,2,3]"},
-        {"float array", [&](const std::string& p) { return config_->setFloatArrayValue(p, {0.5f, 2.0f}); },
+        {"int array",
+         [&](const std::string& p) {
+             return config_->setIntArrayValue(p, {1, 2, 3});
+         },
+         "[1,2,3]"},
+        {"float array",
+         [&](const std::string& p) {
+             return config_->setFloatArrayValue(p, {0.5f, 2.0f});
+         },
          "[0.5,2]"},
-        {"double array", [&](const std::string& p) { return config_->setDoubleArrayValue(p, {1e-7, -3}); },
+        {"double array",
+         [&](const std::string& p) {
+             return config_->setDoubleArrayValue(p, {1e-7, -3});
+         },
          "[1e-07,-3]"},
-        {"string array", [&](const std::string& p) { return config_->setStringArrayValue(p, {"a", " b"}); },
+        {"string array",
+         [&](const std::string& p) {
+             return config_->setStringArrayValue(p, {"a", " b"});
+         },
          "[a, b]"},
-        {"int matrix", [&](const std::string& p) { return config_->setIntMatrixValue(p, {{1, 2}, {3, 4}}); },
+        {"int matrix",
+         [&](const std::string& p) {
+             return config_->setIntMatrixValue(p, {{1, 2}, {3, 4}});
+         },
          "[1,2,3,4]"},
-        {"float matrix", [&](const std::string& p) { return config_->setFloatMatrixValue(p, {{0.25f}, {4.0f}}); },
+        {"float matrix",
+         [&](const std::string& p) {
+             return config_->setFloatMatrixValue(p, {{0.25f}, {4.0f}});
+         },
          "[0.25,4]"},
-        {"double matrix", [&](const std::string& p) { return config_->setDoubleMatrixValue(p, {{1.5, 2.5}}); },
+        {"double matrix",
+         [&](const std::string& p) {
+             return config_->setDoubleMatrixValue(p, {{1.5, 2.5}});
+         },
          "[1.5,2.5]"},
     };
     for (const Case& c : cases) {

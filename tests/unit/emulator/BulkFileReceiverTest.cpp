@@ -56,9 +56,7 @@ struct Corruption {
     std::string reason;  // start of lastError()
 };
 
-void PrintTo(const Corruption& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
 
 class ReceiverChecks : public testing::TestWithParam<Corruption> {};
 
@@ -103,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"PayloadSum", [](auto& p) { p[1][100] ^= 1; }, 1, "bad payload sum"},
         Corruption{"TruncatedPacket", [](auto& p) { p[1].pop_back(); }, 1, "payload length 988 but 987"},
         Corruption{"DroppedPacket", [](auto& p) { p.erase(p.begin() + 2); }, 2, "packet index 3, expected 2"},
-        Corruption{"PacketCountChanged",
-                   [](auto& p) { putU32(p[2], 20, 9); },
-                   2, "total length or packet count changed"},
+        Corruption{"PacketCountChanged", [](auto& p) { putU32(p[2], 20, 9); }, 2,
+                   "total length or packet count changed"},
         Corruption{"OversizedLastData",
                    [](auto& p) {
                        p[3].push_back(7);
@@ -145,7 +142,8 @@ TEST(BulkFileReceiver, KeepsEachGoodFileAndReportsItsStatus) {
     EXPECT_EQ(files[1].path, "/sd/file.bin");
     EXPECT_TRUE(files[1].bytes.empty());
     EXPECT_EQ(engine->structuredData(kUpgradeStatusId), transferStatusRecord(kStatusUpgradeDone, 100, "upgrade done"));
-    EXPECT_EQ(engine->structuredData(kFileTransferStatusId), transferStatusRecord(kStatusFileDone, 100, "file received"));
+    EXPECT_EQ(engine->structuredData(kFileTransferStatusId),
+              transferStatusRecord(kStatusFileDone, 100, "file received"));
 }
 
 TEST(BulkFileReceiver, EndPacketBeforeTheLastByteEndsTheTransferAsFailed) {
@@ -158,7 +156,8 @@ TEST(BulkFileReceiver, EndPacketBeforeTheLastByteEndsTheTransferAsFailed) {
         EXPECT_TRUE(receiver.receive(packet.data(), packet.size()));
     }
     EXPECT_TRUE(receiver.files().empty());
-    EXPECT_EQ(engine->structuredData(kFileTransferStatusId), transferStatusRecord(kStatusFailed, 0, "transfer ended early"));
+    EXPECT_EQ(engine->structuredData(kFileTransferStatusId),
+              transferStatusRecord(kStatusFailed, 0, "transfer ended early"));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ using kxtest::InterfaceEvent;
 std::map<std::string, size_t> byClass(const std::vector<InterfaceEvent>& events, bool arrival) {
     std::map<std::string, size_t> counts;
     for (const InterfaceEvent& event : events) {
-        if (event.arrival == arrival) ++counts[winapi::guidText(event.interfaceClass)];
+        if (event.arrival == arrival)
+            ++counts[winapi::guidText(event.interfaceClass)];
     }
     return counts;
 }

@@ -15,8 +15,14 @@ using Bytes = std::vector<uint8_t>;
 // A request: magic, length word, opcode, id, payload.
 Bytes request(uint16_t opcode, uint16_t id, const Bytes& payload, std::optional<uint16_t> words = std::nullopt) {
     const uint16_t w = words.value_or(static_cast<uint16_t>(payload.size() / 2));
-    Bytes bytes = {0x47, 0x4D, static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(opcode),
-                   0,    static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    Bytes bytes = {0x47,
+                   0x4D,
+                   static_cast<uint8_t>(w),
+                   static_cast<uint8_t>(w >> 8),
+                   static_cast<uint8_t>(opcode),
+                   0,
+                   static_cast<uint8_t>(id),
+                   static_cast<uint8_t>(id >> 8)};
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
 }
@@ -26,9 +32,7 @@ Bytes u32(uint32_t value) {
             static_cast<uint8_t>(value >> 24)};
 }
 
-uint16_t errorCodeOf(const Bytes& reply) {
-    return static_cast<uint16_t>(reply.at(8) | (reply.at(9) << 8));
-}
+uint16_t errorCodeOf(const Bytes& reply) { return static_cast<uint16_t>(reply.at(8) | (reply.at(9) << 8)); }
 
 TEST(ProtocolEngine, TakesOnlyWholeHeadersWithTheRequestMagic) {
     ProtocolEngine engine(defaultCommandState("Test", "T1"));
@@ -46,8 +50,8 @@ TEST(ProtocolEngine, RefusesWhatItCannotCarryOut) {
         Bytes bytes;
         uint16_t errorCode;
     } cases[] = {
-        {request(1, 1, u32(7), 20), engine_error::kBadRequest},     // length word beyond the bytes
-        {request(1, 1, {7, 0}), engine_error::kBadRequest},         // payload without a whole id
+        {request(1, 1, u32(7), 20), engine_error::kBadRequest},  // length word beyond the bytes
+        {request(1, 1, {7, 0}), engine_error::kBadRequest},      // payload without a whole id
         {request(99, 1, u32(7)), engine_error::kUnsupportedOpcode},
         {request(1, 1, u32(4242)), engine_error::kUnsupportedId},
         {request(3, 1, u32(4242)), engine_error::kUnsupportedId},
@@ -114,7 +118,7 @@ TEST(ExtensionUnitPort, ReplyLandsInTheControlItsOpcodeNames) {
     size_t length = 0;
     ASSERT_TRUE(unit.getControl(2, buffer, sizeof buffer, length));
     EXPECT_EQ(length, 64u);
-    EXPECT_NE(buffer[6], 9);  // the small control holds no reply to id 9
+    EXPECT_NE(buffer[6], 9);                                // the small control holds no reply to id 9
     EXPECT_FALSE(unit.getControl(1, buffer, 100, length));  // buffer smaller than the control
     ASSERT_TRUE(unit.getControl(1, buffer, sizeof buffer, length));
     EXPECT_EQ(length, 512u);

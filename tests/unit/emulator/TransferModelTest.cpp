@@ -34,13 +34,20 @@ public:
     explicit Device(CommandState state = defaultCommandState("Test", "T1")) : engine(std::move(state)) {}
 
     Answer send(uint16_t opcode, const Bytes& body) {
-        Bytes request = {0x47, 0x4D, static_cast<uint8_t>(body.size() / 2), static_cast<uint8_t>(body.size() / 512),
-                         static_cast<uint8_t>(opcode), 0, 1, 0};
+        Bytes request = {0x47,
+                         0x4D,
+                         static_cast<uint8_t>(body.size() / 2),
+                         static_cast<uint8_t>(body.size() / 512),
+                         static_cast<uint8_t>(opcode),
+                         0,
+                         1,
+                         0};
         request.insert(request.end(), body.begin(), body.end());
         const EngineOutcome outcome = engine.handle(request.data(), request.size(), Transport::ControlTransfer);
         const Bytes& reply = outcome.reply;
         const size_t size = 2u * (reply[2] | (reply[3] << 8)) - 2;
-        return Answer{static_cast<uint16_t>(reply[8] | (reply[9] << 8)), Bytes(reply.begin() + 10, reply.begin() + 10 + size)};
+        return Answer{static_cast<uint16_t>(reply[8] | (reply[9] << 8)),
+                      Bytes(reply.begin() + 10, reply.begin() + 10 + size)};
     }
     uint16_t code(uint16_t opcode, const Bytes& body) { return send(opcode, body).errorCode; }
 

@@ -19,7 +19,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 MediaType mediaType(const char* code, uint32_t width, uint32_t height, uint32_t fps = 30, uint32_t denominator = 1) {
-    return MediaType{.fourcc = fourccCode(code), .width = width, .height = height, .fpsNumerator = fps,
+    return MediaType{.fourcc = fourccCode(code),
+                     .width = width,
+                     .height = height,
+                     .fpsNumerator = fps,
                      .fpsDenominator = denominator};
 }
 
@@ -117,11 +120,11 @@ TEST(FramePatterns, UncompressedFramesHaveTheirFormatSize) {
         MediaType type;
         size_t bytes;
     };
-    for (const Case& c : {Case{mediaType("YUY2", 8, 4), 64}, Case{mediaType("UYVY", 8, 4), 64},
-                          Case{mediaType("NV12", 8, 4), 48}, Case{mediaType("Y16", 8, 4), 64},
-                          Case{mediaType("Y10", 8, 4), 64}, Case{mediaType("Y8", 8, 4), 32},
-                          Case{MediaType{.fourcc = 50u << 24, .width = 8, .height = 4}, 32},
-                          Case{MediaType{.fourcc = 80u << 24, .width = 8, .height = 4}, 64}}) {
+    for (const Case& c :
+         {Case{mediaType("YUY2", 8, 4), 64}, Case{mediaType("UYVY", 8, 4), 64}, Case{mediaType("NV12", 8, 4), 48},
+          Case{mediaType("Y16", 8, 4), 64}, Case{mediaType("Y10", 8, 4), 64}, Case{mediaType("Y8", 8, 4), 32},
+          Case{MediaType{.fourcc = 50u << 24, .width = 8, .height = 4}, 32},
+          Case{MediaType{.fourcc = 80u << 24, .width = 8, .height = 4}, 64}}) {
         EXPECT_EQ(renderFrame(c.type, UvcRole::Ir, 1).size(), c.bytes) << std::hex << c.type.fourcc;
     }
     const std::vector<uint8_t> y10 = renderFrame(mediaType("Y10", 8, 4), UvcRole::Ir, 3);
@@ -139,9 +142,11 @@ TEST(UvcFunctionDevice, ControlsKeepTheirRangesAndAutoFlags) {
     EXPECT_EQ(device->setControl(ControlInterface::CameraControl, 4, 0, CameraControl_Flags_Auto), S_OK);
     EXPECT_TRUE(device->control(UvcControlUnit::CameraTerminal, 4)->automatic);
     LONG value = 0, flags = 0;
-    EXPECT_EQ(device->getControl(ControlInterface::VideoProcAmp, 2, &value, &flags), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_EQ(device->getControl(ControlInterface::VideoProcAmp, 2, &value, &flags),
+              HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     device->answerNotReady(1);
-    EXPECT_EQ(device->getControl(ControlInterface::VideoProcAmp, 9, &value, &flags), HRESULT_FROM_WIN32(ERROR_NOT_READY));
+    EXPECT_EQ(device->getControl(ControlInterface::VideoProcAmp, 9, &value, &flags),
+              HRESULT_FROM_WIN32(ERROR_NOT_READY));
     EXPECT_EQ(device->getControl(ControlInterface::VideoProcAmp, 9, &value, &flags), S_OK);
     EXPECT_EQ(value, 64);
 }
@@ -154,7 +159,8 @@ TEST(UvcFunctionDevice, ReadyDescriptionsStreamAndCarryTheUnitWhereTheyShould) {
         for (const UsbDeviceDescription& usb : camera.devices) {
             for (const UvcFunction& function : usb.uvc) {
                 EXPECT_FALSE(function.mediaTypes.empty()) << camera.name << " mi " << int(function.mi);
-                UvcFunctionDevice device(function, std::make_shared<ExtensionUnitPort>(std::make_shared<ProtocolEngine>()));
+                UvcFunctionDevice device(function,
+                                         std::make_shared<ExtensionUnitPort>(std::make_shared<ProtocolEngine>()));
                 const auto nodes = device.nodeTypes();
                 const bool hasUnit = std::find(nodes.begin(), nodes.end(), KSNODETYPE_DEV_SPECIFIC) != nodes.end();
                 EXPECT_EQ(hasUnit, function.carriesExtensionUnit) << camera.name << " mi " << int(function.mi);

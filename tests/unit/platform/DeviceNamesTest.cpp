@@ -42,18 +42,17 @@ TEST(DeviceNames, PathsOfACompositeDevice) {
     EXPECT_EQ(deviceInstanceId(0x3A7E, 0x0632, "ab12"), "USB\\VID_3A7E&PID_0632\\ab12");
 
     EXPECT_EQ(interfacePath(0x3A7E, 0x0632, 2, uid, InterfacePathKind::VideoCapture),
-              "\\\\?\\usb#vid_3a7e&pid_0632&mi_02#6&" + uid +
-                  "&0&0002#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global");
+              "\\\\?\\usb#vid_3a7e&pid_0632&mi_02#6&" + uid + "&0&0002#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global");
     EXPECT_EQ(interfacePath(0x3A7E, 0x0632, 4, uid, InterfacePathKind::UsbDevice),
               "\\\\?\\usb#vid_3a7e&pid_0632&mi_04#6&" + uid + "&0&0004#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
     EXPECT_EQ(interfacePath(0x3A7E, 0x0632, 2, uid, InterfacePathKind::Capture),
-              "\\\\?\\usb#vid_3a7e&pid_0632&mi_02#6&" + uid +
-                  "&0&0002#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
+              "\\\\?\\usb#vid_3a7e&pid_0632&mi_02#6&" + uid + "&0&0002#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
     EXPECT_EQ(hidInterfacePath(0x3A7E, 0x0632, 6, uid),
               "\\\\?\\hid#vid_3a7e&pid_0632&mi_06#7&" + nameHash("usb\\vid_3a7e&pid_0632&mi_06\\6&" + uid + "&0&0006") +
                   "&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     std::string upperUid = uid;
-    for (char& c : upperUid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upperUid)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(interfaceInstanceId(0x3A7E, 0x0632, 3, uid), "USB\\VID_3A7E&PID_0632&MI_03\\6&" + upperUid + "&0&0003");
 }
 

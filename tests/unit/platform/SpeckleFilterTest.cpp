@@ -16,22 +16,28 @@ std::vector<uint16_t> referenceFilter(std::vector<uint16_t> depth, int w, int h,
     std::vector<int> parent(depth.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&parent](int i) {
-        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
         return i;
     };
     auto join = [&](int a, int b) {
-        if (depth[a] && depth[b] && std::abs(int(depth[a]) - int(depth[b])) <= maxDiff) parent[find(a)] = find(b);
+        if (depth[a] && depth[b] && std::abs(int(depth[a]) - int(depth[b])) <= maxDiff)
+            parent[find(a)] = find(b);
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (x + 1 < w) join(y * w + x, y * w + x + 1);
-            if (y + 1 < h) join(y * w + x, (y + 1) * w + x);
+            if (x + 1 < w)
+                join(y * w + x, y * w + x + 1);
+            if (y + 1 < h)
+                join(y * w + x, (y + 1) * w + x);
         }
     }
     std::vector<int> size(depth.size(), 0);
-    for (size_t i = 0; i < depth.size(); ++i) ++size[find(int(i))];
+    for (size_t i = 0; i < depth.size(); ++i)
+        ++size[find(int(i))];
     for (size_t i = 0; i < depth.size(); ++i) {
-        if (depth[i] && size[find(int(i))] <= maxSize) depth[i] = 0;
+        if (depth[i] && size[find(int(i))] <= maxSize)
+            depth[i] = 0;
     }
     return depth;
 }
@@ -45,7 +51,8 @@ std::vector<uint16_t> filtered(std::vector<uint16_t> depth, int w, int h, int ma
 // A flat background with a blob of `blobSize` pixels whose value differs by `step` from the background.
 std::vector<uint16_t> imageWithBlob(int w, int h, int blobSize, int step) {
     std::vector<uint16_t> depth(size_t(w) * h, 1000);
-    for (int i = 0; i < blobSize; ++i) depth[size_t(2 * w + 2 + i)] = uint16_t(1000 + step);
+    for (int i = 0; i < blobSize; ++i)
+        depth[size_t(2 * w + 2 + i)] = uint16_t(1000 + step);
     return depth;
 }
 
@@ -74,7 +81,8 @@ TEST(SpeckleFilter, MatchesTheReferenceOnRandomImages) {
         const int w = 8 + int(random() % 40);
         const int h = 4 + int(random() % 30);
         std::vector<uint16_t> depth(size_t(w) * h);
-        for (auto& v : depth) v = (random() % 5 == 0) ? 0 : uint16_t(500 + random() % 60);
+        for (auto& v : depth)
+            v = (random() % 5 == 0) ? 0 : uint16_t(500 + random() % 60);
         const int maxDiff = int(random() % 20);
         const int maxSize = int(random() % 30) + 1;
         EXPECT_EQ(filtered(depth, w, h, maxDiff, maxSize), referenceFilter(depth, w, h, maxDiff, maxSize))
@@ -100,11 +108,13 @@ TEST(SpeckleFilter, StaysInsideItsScratchBuffer) {
     const int w = 33, h = 7;
     std::vector<uint16_t> depth(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) depth[size_t(y * w + x)] = uint16_t(100 + ((x + y) % 2) * 40);  // single pixels
+        for (int x = 0; x < w; ++x)
+            depth[size_t(y * w + x)] = uint16_t(100 + ((x + y) % 2) * 40);  // single pixels
     }
     std::vector<uint8_t> scratch(size_t(w) * h * 9 + 64, 0xCD);
     softfilter(scratch.data(), depth.data(), w, h, 4, 1, 0);
-    for (size_t i = size_t(w) * h * 9; i < scratch.size(); ++i) ASSERT_EQ(scratch[i], 0xCD);
+    for (size_t i = size_t(w) * h * 9; i < scratch.size(); ++i)
+        ASSERT_EQ(scratch[i], 0xCD);
     EXPECT_EQ(std::count(depth.begin(), depth.end(), 0), w * h);
 }
 

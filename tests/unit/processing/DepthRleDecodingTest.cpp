@@ -59,12 +59,12 @@ TEST(DepthRleDecoding, RunsThatWouldPassTheLimitAreNotWritten) {
         size_t limit;
         std::vector<uint8_t> expected;
     } cases[] = {
-        {{0x83, 7, 0x82, 9}, 4, {7, 7, 7}},              // the second repeat would pass the limit
-        {{0x02, 1, 2, 0x03, 4, 5, 6}, 4, {1, 2}},         // so would the second literal run
-        {{0x80, 0x55, 0x02, 1, 2}, 8, {1, 2}},            // 0x80 consumes two bytes, writes nothing
-        {{0x00, 0x01, 9}, 8, {9}},                        // an empty literal run consumes only itself
-        {{0x85}, 8, {}},                                  // a repeat without its byte
-        {{0x04, 1, 2}, 8, {}},                            // literals cut short by the end of input
+        {{0x83, 7, 0x82, 9}, 4, {7, 7, 7}},        // the second repeat would pass the limit
+        {{0x02, 1, 2, 0x03, 4, 5, 6}, 4, {1, 2}},  // so would the second literal run
+        {{0x80, 0x55, 0x02, 1, 2}, 8, {1, 2}},     // 0x80 consumes two bytes, writes nothing
+        {{0x00, 0x01, 9}, 8, {9}},                 // an empty literal run consumes only itself
+        {{0x85}, 8, {}},                           // a repeat without its byte
+        {{0x04, 1, 2}, 8, {}},                     // literals cut short by the end of input
         {{0x84, 3, 0x04, 1, 2}, 8, {3, 3, 3, 3}},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,8 @@ TEST(DepthRleDecoding, RunsThatWouldPassTheLimitAreNotWritten) {
         const size_t written = decodeRuns(c.coded.data(), c.coded.size(), out.data(), c.limit);
         ASSERT_EQ(written, c.expected.size());
         EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), out.begin()));
-        for (size_t i = written; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "written past the run at " << i;
+        for (size_t i = written; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xEE) << "written past the run at " << i;
     }
 }
 
@@ -102,7 +103,8 @@ TEST(DepthRleDecoding, IncompressibleInputFillingTheWholeBuffer) {
     const uint32_t w = 128, h = 16;
     std::mt19937 random(11);
     std::vector<uint16_t> pixels(size_t{w} * h);
-    for (auto& p : pixels) p = uint16_t(random() & 0x3FFF);
+    for (auto& p : pixels)
+        p = uint16_t(random() & 0x3FFF);
     auto coded = kxemu::encodeRleDepth(pixels.data(), w, h);
     ASSERT_LE(coded.size(), size_t{w} * h * 2);
     EXPECT_EQ(decode(coded, w, h), pixels);

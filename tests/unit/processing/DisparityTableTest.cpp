@@ -28,13 +28,13 @@ TEST(DisparityTable, EntriesFollowTheConversionWithinTheLimits) {
         int code;
         uint16_t depth;
     } entries[] = {
-        {0, 0},      // never converted
-        {1, 879},    // x = -1.375
-        {2, 963},    // x = -0.375
-        {3, 1066},   // x = 0.625
-        {4, 0},      // 1194 is above 1.1 * maxDepth
-        {13, 0},     // past the baseline: negative depth
-        {4095, 0},   // never converted
+        {0, 0},     // never converted
+        {1, 879},   // x = -1.375
+        {2, 963},   // x = -0.375
+        {3, 1066},  // x = 0.625
+        {4, 0},     // 1194 is above 1.1 * maxDepth
+        {13, 0},    // past the baseline: negative depth
+        {4095, 0},  // never converted
     };
     for (const Entry& e : entries) {
         EXPECT_EQ(table[size_t(e.code)], e.depth) << "code " << e.code;
@@ -46,12 +46,14 @@ TEST(DisparityTable, DegenerateParametersGiveAnEmptyTable) {
     DisparityTable table;
     table.fill(7);
     buildDisparityTable(zero, table);
-    for (uint16_t entry : table) ASSERT_EQ(entry, 0);
+    for (uint16_t entry : table)
+        ASSERT_EQ(entry, 0);
 
     DepthProcessParam huge = smallParameters();
     huge.subpixelScale = std::numeric_limits<double>::quiet_NaN();
     buildDisparityTable(huge, table);
-    for (uint16_t entry : table) ASSERT_EQ(entry, 0);
+    for (uint16_t entry : table)
+        ASSERT_EQ(entry, 0);
 }
 
 }  // namespace

@@ -31,13 +31,15 @@ std::vector<uint16_t> disparityScene() {
     std::mt19937 random(5);
     std::vector<uint16_t> codes(kPixels);
     for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) codes[y * kWidth + x] = uint16_t(600 + x / 3 + y / 4);
+        for (uint32_t x = 0; x < kWidth; ++x)
+            codes[y * kWidth + x] = uint16_t(600 + x / 3 + y / 4);
     }
     for (int s = 0; s < 12; ++s) {
         const size_t at = random() % (kPixels - kWidth - 1);
         codes[at] = codes[at + 1] = uint16_t(1500 + s);
     }
-    for (size_t i = 0; i < kPixels; i += 7) codes[i] = uint16_t(codes[i] | 0x1000);
+    for (size_t i = 0; i < kPixels; i += 7)
+        codes[i] = uint16_t(codes[i] | 0x1000);
     return codes;
 }
 
@@ -97,7 +99,8 @@ TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
 
         std::vector<uint16_t> expected = scene;
         if (rle) {
-            for (auto& p : expected) p &= 0x3FFF;
+            for (auto& p : expected)
+                p &= 0x3FFF;
             load(in_, coded.data(), coded.size(), KX_FORMAT_RLE);
         } else {
             load(in_, scene.data(), kPixels * 2, KX_FORMAT_Y16);
@@ -109,7 +112,8 @@ TEST_F(ProcessingChain, EveryCombinationEqualsTheBlocksRunOneByOne) {
         if (disparity) {
             DisparityTable table;
             buildDisparityTable(param_, table);
-            for (auto& p : expected) p = table[p & 0x0FFF];
+            for (auto& p : expected)
+                p = table[p & 0x0FFF];
         }
         if (chain->enabledCount() == 0) {
             continue;  // the stream hands the sensor's frame on untouched

@@ -42,7 +42,8 @@ public:
         watchers.erase(watcher);
     }
     void report(const std::vector<uint8_t>& bytes) {
-        for (auto* watcher : std::set(watchers)) watcher->onData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        for (auto* watcher : std::set(watchers))
+            watcher->onData(bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
 
     std::set<pal::HidDeviceDataWatcher*> watchers;
@@ -54,8 +55,10 @@ public:
 // A structured-data reply of little-endian words; refused when it exceeds the capacity.
 auto reply(std::vector<uint32_t> words) {
     return [words](uint32_t, void* data, uint32_t* size) {
-        if (words.size() * 4 > *size) return false;
-        if (!words.empty()) std::memcpy(data, words.data(), words.size() * 4);
+        if (words.size() * 4 > *size)
+            return false;
+        if (!words.empty())
+            std::memcpy(data, words.data(), words.size() * 4);
         *size = static_cast<uint32_t>(words.size() * 4);
         return true;
     };
@@ -107,7 +110,8 @@ protected:
     }
     std::shared_ptr<MotionSensor> make() {
         auto command = kxtest::commandOver(protocol_);
-        if (GetParam().sensorType == KX_SENSOR_ACCEL) return std::make_shared<AccelSensor>(hid_, command);
+        if (GetParam().sensorType == KX_SENSOR_ACCEL)
+            return std::make_shared<AccelSensor>(hid_, command);
         return std::make_shared<GyroSensor>(hid_, command);
     }
     void lists(std::vector<uint32_t> rates, std::vector<uint32_t> ranges) {
@@ -115,7 +119,8 @@ protected:
         EXPECT_CALL(*protocol_, getStructuredData(GetParam().rangeList, _, _)).WillRepeatedly(reply(std::move(ranges)));
     }
     std::shared_ptr<StreamProfile> profile(uint32_t range, uint32_t rate) const {
-        if (GetParam().sensorType == KX_SENSOR_ACCEL) return std::make_shared<AccelStreamProfile>(range, rate);
+        if (GetParam().sensorType == KX_SENSOR_ACCEL)
+            return std::make_shared<AccelStreamProfile>(range, rate);
         return std::make_shared<GyroStreamProfile>(range, rate);
     }
     std::vector<std::pair<uint32_t, uint32_t>> ratesAndRanges() {
@@ -143,7 +148,8 @@ TEST_P(MotionSensorTest, ProfilesPairEveryNonZeroRateWithEveryNonZeroRange) {
 
 TEST_P(MotionSensorTest, ListsAreReadIntoTheirEightyBytes) {
     std::vector<uint32_t> nineteen = {19};
-    for (uint32_t i = 1; i <= 19; ++i) nineteen.push_back(i);
+    for (uint32_t i = 1; i <= 19; ++i)
+        nineteen.push_back(i);
     EXPECT_CALL(*protocol_, getStructuredData(GetParam().rateList, _, testing::Pointee(80u))).WillOnce(reply(nineteen));
     EXPECT_CALL(*protocol_, getStructuredData(GetParam().rangeList, _, testing::Pointee(80u))).WillOnce(reply({1, 4}));
     ASSERT_TRUE(sensor_->init());
@@ -178,7 +184,8 @@ TEST_P(MotionListFailure, IsLoggedAndLeavesNoProfiles) {
 
 std::vector<uint32_t> claimsTwenty() {
     std::vector<uint32_t> words = {20};
-    for (uint32_t i = 1; i <= 19; ++i) words.push_back(i);
+    for (uint32_t i = 1; i <= 19; ++i)
+        words.push_back(i);
     return words;
 }
 
@@ -281,7 +288,8 @@ TEST_P(MotionSensorTest, ExhaustedPoolDropsTheReportWithItsText) {
     sensor_->setFrameCallback(frames.callback(), nullptr);
     sensor_->start(profile(1, 2));
     kxtest::LogCapture log;
-    for (uint32_t i = 0; i <= BufferManager::kMaxFrames; ++i) hid_->report(kxemu::encodeMotionReport({}));
+    for (uint32_t i = 0; i <= BufferManager::kMaxFrames; ++i)
+        hid_->report(kxemu::encodeMotionReport({}));
     EXPECT_EQ(frames.size(), BufferManager::kMaxFrames);
     EXPECT_EQ(log.find(GetParam().noFrame, google::GLOG_ERROR).size(), 1u);
     frames.releaseAll();

@@ -34,7 +34,8 @@ constexpr uint32_t kHeight = 16;
 
 std::vector<uint16_t> disparityCodes(uint32_t seed) {
     std::vector<uint16_t> codes(kWidth * kHeight);
-    for (uint32_t i = 0; i < codes.size(); ++i) codes[i] = uint16_t(600 + (i + seed) % 400);
+    for (uint32_t i = 0; i < codes.size(); ++i)
+        codes[i] = uint16_t(600 + (i + seed) % 400);
     return codes;
 }
 
@@ -86,7 +87,8 @@ TEST(DepthSensorStream, CodedDisparityBecomesDepthOnTheWorker) {
         EXPECT_EQ(frame->getTimeStamp(), 1000u * (i + 1));
         EXPECT_EQ(frame->as<DepthFrame>()->getValueScale(), 1.0f);  // 0.25 for coded depth, times 4
         std::vector<uint16_t> expected = disparityCodes(i);
-        for (uint16_t& value : expected) value = table[value & 0x0FFF];
+        for (uint16_t& value : expected)
+            value = table[value & 0x0FFF];
         std::vector<uint16_t> pixels(kWidth * kHeight);
         std::memcpy(pixels.data(), frame->getData(), pixels.size() * 2);
         EXPECT_EQ(pixels, expected);

@@ -29,7 +29,8 @@ using kxtest::videoProfile;
 
 std::vector<uint8_t> pattern(size_t size, uint8_t seed = 1) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7);
     return bytes;
 }
 
@@ -50,7 +51,8 @@ public:
     // Hands the samples over and waits until each was delivered.
     void deliver(std::vector<UvcSample> samples) {
         const uint64_t target = device->deliveries() + samples.size();
-        for (UvcSample& sample : samples) device->queueSample(std::move(sample));
+        for (UvcSample& sample : samples)
+            device->queueSample(std::move(sample));
         ASSERT_TRUE(device->waitForDeliveries(target));
     }
 
@@ -319,7 +321,8 @@ TEST_P(UvcCallbackCrash, IsLoggedAndTheSampleGivenBack) {
     const CrashCase& c = GetParam();
     StreamingSensor s(c.kind, c.kind == UvcKind::Color ? KX_FORMAT_YUYV : KX_FORMAT_Y16, 4, 2);
     s.frames.setAction([&](Frame*) {
-        if (c.library) throw invalid_value_exception("bad frame");
+        if (c.library)
+            throw invalid_value_exception("bad frame");
         throw std::runtime_error("boom");
     });
     s.start();

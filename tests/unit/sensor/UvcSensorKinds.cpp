@@ -26,14 +26,11 @@ std::string kindName(const testing::TestParamInfo<UvcKindInfo>& info) { return i
 std::shared_ptr<UvcSensor> makeUvcSensor(UvcKind kind, std::shared_ptr<FakeUvcDevice> device,
                                          std::shared_ptr<DeviceCommand> command) {
     switch (kind) {
-        case UvcKind::Depth:
-            return std::make_shared<UvcDepthSensor>(std::move(device), std::move(command), DepthProcessParam{});
-        case UvcKind::Ir:
-            return std::make_shared<UvcIrSensor>(std::move(device), std::move(command));
-        case UvcKind::Color:
-            return std::make_shared<UvcRgbSensor>(std::move(device), std::move(command));
-        case UvcKind::Tof:
-            return std::make_shared<TofUvcDepthSensor>(std::move(device), std::move(command));
+    case UvcKind::Depth:
+        return std::make_shared<UvcDepthSensor>(std::move(device), std::move(command), DepthProcessParam{});
+    case UvcKind::Ir: return std::make_shared<UvcIrSensor>(std::move(device), std::move(command));
+    case UvcKind::Color: return std::make_shared<UvcRgbSensor>(std::move(device), std::move(command));
+    case UvcKind::Tof: return std::make_shared<TofUvcDepthSensor>(std::move(device), std::move(command));
     }
     return nullptr;
 }

@@ -125,24 +125,23 @@ TEST_P(UvcSensorTest, StartCommitsTheProfileAndStreams) {
                             "streamOn", "startCallbacks"));
     EXPECT_TRUE(log.contains("libkxsensor::UvcSensor::start"));
     switch (GetParam().kind) {
-        case UvcKind::Ir:
-        case UvcKind::Color: {
-            const std::string own =
-                GetParam().kind == UvcKind::Ir ? "libkxsensor::UvcIrSensor::start" : "libkxsensor::UvcRgbSensor::start";
-            const auto lines = log.lines();
-            const auto at = [&](const std::string& text) {
-                return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.message == text; });
-            };
-            ASSERT_NE(at(own), lines.end());
-            EXPECT_LT(at(own), at("libkxsensor::UvcSensor::start"));
-            break;
-        }
-        case UvcKind::Tof:
-            EXPECT_EQ(out.text(), "libkxsensor::TofUvcDepthSensor::start\n");
-            EXPECT_FALSE(log.contains("TofUvcDepthSensor"));
-            break;
-        case UvcKind::Depth:
-            break;
+    case UvcKind::Ir:
+    case UvcKind::Color: {
+        const std::string own =
+            GetParam().kind == UvcKind::Ir ? "libkxsensor::UvcIrSensor::start" : "libkxsensor::UvcRgbSensor::start";
+        const auto lines = log.lines();
+        const auto at = [&](const std::string& text) {
+            return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.message == text; });
+        };
+        ASSERT_NE(at(own), lines.end());
+        EXPECT_LT(at(own), at("libkxsensor::UvcSensor::start"));
+        break;
+    }
+    case UvcKind::Tof:
+        EXPECT_EQ(out.text(), "libkxsensor::TofUvcDepthSensor::start\n");
+        EXPECT_FALSE(log.contains("TofUvcDepthSensor"));
+        break;
+    case UvcKind::Depth: break;
     }
 }
 

@@ -75,29 +75,29 @@ TEST_P(FrameCasts, FollowTheTypeFieldAndTheRealClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     ByTypeAndClass, FrameCasts,
-    testing::Values(
-        CastCase{"ColorAsVideo", make<ColorFrame>(), 2, isA<VideoFrame>(), asA<VideoFrame>(), true},
-        CastCase{"ColorAsColor", make<ColorFrame>(), 2, isA<ColorFrame>(), asA<ColorFrame>(), true},
-        CastCase{"ColorAsDepth", make<ColorFrame>(), 2, isA<DepthFrame>(), asA<DepthFrame>(), false},
-        CastCase{"IrTypeZero", make<IRFrame>(), 0, isA<IRFrame>(), asA<IRFrame>(), false},
-        CastCase{"IrTypeEight", make<IRFrame>(), 8, isA<IRFrame>(), asA<IRFrame>(), false},
-        CastCase{"IrTypeEightAsVideo", make<IRFrame>(), 8, isA<VideoFrame>(), asA<VideoFrame>(), false},
-        CastCase{"DepthAsDepth", make<DepthFrame>(), 3, isA<DepthFrame>(), asA<DepthFrame>(), true},
-        // A type field that names another class never hands out an object of the wrong class.
-        CastCase{"DepthRetypedAsIr", make<DepthFrame>(), 1, isA<IRFrame>(), asA<IRFrame>(), false},
-        CastCase{"DepthRetypedAsDepth", make<DepthFrame>(), 1, isA<DepthFrame>(), asA<DepthFrame>(), false},
-        CastCase{"DepthRetypedAsVideo", make<DepthFrame>(), 1, isA<VideoFrame>(), asA<VideoFrame>(), true},
-        CastCase{"PlainFrameTypedColour", make<Frame>(), 2, isA<ColorFrame>(), asA<ColorFrame>(), false},
-        CastCase{"PlainFrameTypedVideo", make<Frame>(), 3, isA<VideoFrame>(), asA<VideoFrame>(), false},
-        CastCase{"AccelAsAccel", make<AccelFrame>(), 4, isA<AccelFrame>(), asA<AccelFrame>(), true},
-        CastCase{"AccelAsVideo", make<AccelFrame>(), 4, isA<VideoFrame>(), asA<VideoFrame>(), false},
-        CastCase{"AccelAsGyro", make<AccelFrame>(), 4, isA<GyroFrame>(), asA<GyroFrame>(), false},
-        CastCase{"GyroAsGyro", make<GyroFrame>(), 7, isA<GyroFrame>(), asA<GyroFrame>(), true},
-        CastCase{"GyroTypedAccel", make<GyroFrame>(), 4, isA<AccelFrame>(), asA<AccelFrame>(), false},
-        CastCase{"SetAsSet", make<FrameSet>(), 5, isA<FrameSet>(), asA<FrameSet>(), true},
-        CastCase{"PointsAsPoints", make<PointsFrame>(), 6, isA<PointsFrame>(), asA<PointsFrame>(), true},
-        CastCase{"PointsAsVideo", make<PointsFrame>(), 6, isA<VideoFrame>(), asA<VideoFrame>(), false},
-        CastCase{"PointsTypeOutOfRange", make<PointsFrame>(), 9, isA<PointsFrame>(), asA<PointsFrame>(), false}),
+    testing::Values(CastCase{"ColorAsVideo", make<ColorFrame>(), 2, isA<VideoFrame>(), asA<VideoFrame>(), true},
+                    CastCase{"ColorAsColor", make<ColorFrame>(), 2, isA<ColorFrame>(), asA<ColorFrame>(), true},
+                    CastCase{"ColorAsDepth", make<ColorFrame>(), 2, isA<DepthFrame>(), asA<DepthFrame>(), false},
+                    CastCase{"IrTypeZero", make<IRFrame>(), 0, isA<IRFrame>(), asA<IRFrame>(), false},
+                    CastCase{"IrTypeEight", make<IRFrame>(), 8, isA<IRFrame>(), asA<IRFrame>(), false},
+                    CastCase{"IrTypeEightAsVideo", make<IRFrame>(), 8, isA<VideoFrame>(), asA<VideoFrame>(), false},
+                    CastCase{"DepthAsDepth", make<DepthFrame>(), 3, isA<DepthFrame>(), asA<DepthFrame>(), true},
+                    // A type field that names another class never hands out an object of the wrong class.
+                    CastCase{"DepthRetypedAsIr", make<DepthFrame>(), 1, isA<IRFrame>(), asA<IRFrame>(), false},
+                    CastCase{"DepthRetypedAsDepth", make<DepthFrame>(), 1, isA<DepthFrame>(), asA<DepthFrame>(), false},
+                    CastCase{"DepthRetypedAsVideo", make<DepthFrame>(), 1, isA<VideoFrame>(), asA<VideoFrame>(), true},
+                    CastCase{"PlainFrameTypedColour", make<Frame>(), 2, isA<ColorFrame>(), asA<ColorFrame>(), false},
+                    CastCase{"PlainFrameTypedVideo", make<Frame>(), 3, isA<VideoFrame>(), asA<VideoFrame>(), false},
+                    CastCase{"AccelAsAccel", make<AccelFrame>(), 4, isA<AccelFrame>(), asA<AccelFrame>(), true},
+                    CastCase{"AccelAsVideo", make<AccelFrame>(), 4, isA<VideoFrame>(), asA<VideoFrame>(), false},
+                    CastCase{"AccelAsGyro", make<AccelFrame>(), 4, isA<GyroFrame>(), asA<GyroFrame>(), false},
+                    CastCase{"GyroAsGyro", make<GyroFrame>(), 7, isA<GyroFrame>(), asA<GyroFrame>(), true},
+                    CastCase{"GyroTypedAccel", make<GyroFrame>(), 4, isA<AccelFrame>(), asA<AccelFrame>(), false},
+                    CastCase{"SetAsSet", make<FrameSet>(), 5, isA<FrameSet>(), asA<FrameSet>(), true},
+                    CastCase{"PointsAsPoints", make<PointsFrame>(), 6, isA<PointsFrame>(), asA<PointsFrame>(), true},
+                    CastCase{"PointsAsVideo", make<PointsFrame>(), 6, isA<VideoFrame>(), asA<VideoFrame>(), false},
+                    CastCase{"PointsTypeOutOfRange", make<PointsFrame>(), 9, isA<PointsFrame>(), asA<PointsFrame>(),
+                             false}),
     [](const testing::TestParamInfo<CastCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameCasts, WorkOnConstFrames) {
@@ -270,12 +270,11 @@ TEST_P(DepthFrameCopyInfoFromOtherFrames, ThrowsAfterTheDescriptionAndKeepsTheSc
     EXPECT_EQ(target.getType(), GetParam().typeField);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, DepthFrameCopyInfoFromOtherFrames,
-    testing::Values(NotDepthCase{"DepthRetypedIr", make<DepthFrame>(), KX_FRAME_IR},
-                    NotDepthCase{"IrFrame", make<IRFrame>(), KX_FRAME_IR},
-                    NotDepthCase{"IrFrameTypedDepth", make<IRFrame>(), KX_FRAME_DEPTH}),
-    [](const testing::TestParamInfo<NotDepthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, DepthFrameCopyInfoFromOtherFrames,
+                         testing::Values(NotDepthCase{"DepthRetypedIr", make<DepthFrame>(), KX_FRAME_IR},
+                                         NotDepthCase{"IrFrame", make<IRFrame>(), KX_FRAME_IR},
+                                         NotDepthCase{"IrFrameTypedDepth", make<IRFrame>(), KX_FRAME_DEPTH}),
+                         [](const testing::TestParamInfo<NotDepthCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace libkxsensor

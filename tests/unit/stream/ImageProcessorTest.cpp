@@ -85,9 +85,8 @@ TEST(ImageProcessorI420, MatchesLibyuvsOwnConversionOnPatternedImages) {
         const uint8_t* v = u + size.width * size.height / 4;
         const int w = static_cast<int>(size.width);
         const int h = static_cast<int>(size.height);
-        const Bytes expected = referenceRgb(size, [&](uint8_t* argb, int stride) {
-            libyuv::I420ToARGB(y, w, u, w / 2, v, w / 2, argb, stride, w, h);
-        });
+        const Bytes expected = referenceRgb(
+            size, [&](uint8_t* argb, int stride) { libyuv::I420ToARGB(y, w, u, w / 2, v, w / 2, argb, stride, w, h); });
         Bytes rgb(expected.size());
         processor.I420ToRGB(image.data(), size.width, size.height, rgb.data());
         EXPECT_LE(maxDifference(rgb, expected), 1);
@@ -205,8 +204,8 @@ TEST_P(ImageProcessorYuyvTooLarge, IsRefusedWithoutTouchingTheDestination) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImageProcessorYuyvTooLarge,
-                         testing::Values(Size{3841, 2160}, Size{3840, 2161}, Size{8294401, 1},
-                                         Size{0x10000, 0x10000}, Size{0xFFFFFFFF, 0xFFFFFFFF}));
+                         testing::Values(Size{3841, 2160}, Size{3840, 2161}, Size{8294401, 1}, Size{0x10000, 0x10000},
+                                         Size{0xFFFFFFFF, 0xFFFFFFFF}));
 
 // ---- 16-bit mirror ----
 
@@ -272,15 +271,14 @@ std::vector<uint16_t> mirroredRamp(Size size) {
     return values;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, Mirror16,
-    testing::Values(MirrorCase{"ThreeByOne", {3, 1}, {1, 2, 3}, {3, 2, 1}},
-                    MirrorCase{"FourByTwo", {4, 2}, {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}},
-                    MirrorCase{"OneByOne", {1, 1}, {9}, {9}},
-                    MirrorCase{"NoRows", {2, 0}, {}, {}},
-                    MirrorCase{"WideRows", {67, 3}, ramp(67 * 3), mirroredRamp({67, 3})},
-                    MirrorCase{"Vga", {640, 480}, ramp(640 * 480), mirroredRamp({640, 480})}),
-    [](const testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Images, Mirror16,
+                         testing::Values(MirrorCase{"ThreeByOne", {3, 1}, {1, 2, 3}, {3, 2, 1}},
+                                         MirrorCase{
+                                             "FourByTwo", {4, 2}, {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}},
+                                         MirrorCase{"OneByOne", {1, 1}, {9}, {9}}, MirrorCase{"NoRows", {2, 0}, {}, {}},
+                                         MirrorCase{"WideRows", {67, 3}, ramp(67 * 3), mirroredRamp({67, 3})},
+                                         MirrorCase{"Vga", {640, 480}, ramp(640 * 480), mirroredRamp({640, 480})}),
+                         [](const testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
 
 struct MirrorRefusal {
     const char* name;
@@ -315,7 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, Mirror16Refusals,
                                          MirrorRefusal{"SmallDestination", 16, 15, true, true},
                                          MirrorRefusal{"NoSourceData", 16, 16, false, true},
                                          MirrorRefusal{"NoDestinationBuffer", 16, 16, true, false}),
-                         [](const testing::TestParamInfo<MirrorRefusal>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MirrorRefusal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace libkxsensor

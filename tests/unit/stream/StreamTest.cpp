@@ -108,7 +108,8 @@ const std::vector<StreamClass>& streamClasses() {
 std::vector<std::string> linesAmong(const kxtest::LogCapture& log, const std::vector<std::string>& texts) {
     std::vector<std::string> found;
     for (const auto& line : log.lines()) {
-        if (std::find(texts.begin(), texts.end(), line.message) != texts.end()) found.push_back(line.message);
+        if (std::find(texts.begin(), texts.end(), line.message) != texts.end())
+            found.push_back(line.message);
     }
     return found;
 }
@@ -240,12 +241,15 @@ TEST_P(StreamTest, CallbackExceptionsAreLoggedAndTheNextFrameArrives) {
     int calls = 0;
     s.frames.setAction([&](Frame*) {
         ++calls;
-        if (calls == 1) throw invalid_value_exception("bad frame");
-        if (calls == 2) throw std::runtime_error("boom");
+        if (calls == 1)
+            throw invalid_value_exception("bad frame");
+        if (calls == 2)
+            throw std::runtime_error("boom");
     });
     s.run();
     kxtest::LogCapture log;
-    for (int i = 0; i < 3; ++i) s.sensor->deliver(s.frame());
+    for (int i = 0; i < 3; ++i)
+        s.sensor->deliver(s.frame());
     ASSERT_TRUE(s.frames.waitFor(3));
     EXPECT_EQ(log.find("Stream process and invoke FrameCallback from lowLevel API abnormal***bad frame***Type=3",
                        google::GLOG_ERROR)
@@ -319,7 +323,8 @@ std::vector<uint16_t> pixelsOf(const Frame* frame) {
 
 std::vector<uint16_t> codes() {
     std::vector<uint16_t> values(kWidth * kHeight);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = uint16_t(600 + i);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = uint16_t(600 + i);
     return values;
 }
 
@@ -345,7 +350,8 @@ TEST(DepthStreamChain, EnabledBlockHandsOnAPoolFrameAndGivesTheInputBack) {
     DisparityTable table;
     buildDisparityTable(conversion(), table);
     std::vector<uint16_t> expected = codes();
-    for (uint16_t& value : expected) value = table[value & 0x0FFF];
+    for (uint16_t& value : expected)
+        value = table[value & 0x0FFF];
     EXPECT_EQ(pixelsOf(output), expected);
 }
 
@@ -373,7 +379,8 @@ TEST(DepthStreamChain, RunLengthCodedDepthIsDecodedWhenStartedWithItsFormat) {
     std::static_pointer_cast<DepthStream>(s.stream)->setDisparityParam(param);
     s.run();
     std::vector<uint16_t> image(kWidth * kHeight);
-    for (size_t i = 0; i < image.size(); ++i) image[i] = uint16_t((i * 37) & 0x3FFF);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint16_t((i * 37) & 0x3FFF);
     const std::vector<uint8_t> coded = kxemu::encodeRleDepth(image.data(), kWidth, kHeight);
     Frame* input = s.frame();
     std::memcpy(input->getData(), coded.data(), coded.size());
@@ -392,7 +399,8 @@ TEST(DepthStreamChain, ExhaustedPoolPassesTheFrameOnUnprocessed) {
     std::static_pointer_cast<DepthStream>(s.stream)->setDisparityParam(conversion());
     s.run();
     std::vector<Frame*> held;
-    while (s.pool->getFrameCount() < BufferManager::kMaxFrames - 1) held.push_back(s.frame());
+    while (s.pool->getFrameCount() < BufferManager::kMaxFrames - 1)
+        held.push_back(s.frame());
     kxtest::LogCapture log;
     Frame* input = s.frame(codes());
     s.sensor->deliver(input);
@@ -401,7 +409,8 @@ TEST(DepthStreamChain, ExhaustedPoolPassesTheFrameOnUnprocessed) {
     EXPECT_EQ(input->getRefCount(), 1u);
     EXPECT_EQ(pixelsOf(input), codes());
     EXPECT_EQ(log.find("bufferManager_ fulled! This frame will not be processed!", google::GLOG_ERROR).size(), 1u);
-    for (Frame* frame : held) frame->release();
+    for (Frame* frame : held)
+        frame->release();
 }
 
 TEST(DepthStreamChain, ChainErrorsAreLoggedAndGiveBothFramesBack) {

@@ -53,9 +53,7 @@ auto DeviceCommand::withBulk(Call&& call) {
     return withHalf(bulkFileTransfer_, "bulkfileTransfer not set", std::forward<Call>(call));
 }
 
-void DeviceCommand::setProtocol(std::shared_ptr<IHostProtocol> protocol) {
-    protocol_ = std::move(protocol);
-}
+void DeviceCommand::setProtocol(std::shared_ptr<IHostProtocol> protocol) { protocol_ = std::move(protocol); }
 
 void DeviceCommand::setBulkFileTransfer(std::shared_ptr<VendorUsbBulkFileTransfer> bulkFileTransfer) {
     bulkFileTransfer_ = std::move(bulkFileTransfer);
@@ -96,8 +94,7 @@ bool DeviceCommand::getRawData(uint32_t id, ChunkReadCallback callback, bool asy
 
 bool DeviceCommand::writeFlash(uint32_t offset, const void* data, uint32_t size, TransferProgressCallback callback,
                                bool async) {
-    return withProtocol(
-        [&](IHostProtocol& p) { return p.writeFlash(offset, data, size, std::move(callback), async); });
+    return withProtocol([&](IHostProtocol& p) { return p.writeFlash(offset, data, size, std::move(callback), async); });
 }
 
 bool DeviceCommand::readFlash(uint32_t offset, uint32_t size, ChunkReadCallback callback, bool async) {
@@ -129,7 +126,8 @@ DeviceTimeRecord DeviceCommand::getDeviceTime() {
 }
 
 bool DeviceCommand::sendFileInfo(uint16_t kind, uint32_t fileSize, const uint8_t md5[16], std::string dstPath) {
-    return withBulk([&](VendorUsbBulkFileTransfer& b) { return b.sendFileInfo(kind, fileSize, md5, std::move(dstPath)); });
+    return withBulk(
+        [&](VendorUsbBulkFileTransfer& b) { return b.sendFileInfo(kind, fileSize, md5, std::move(dstPath)); });
 }
 
 bool DeviceCommand::sendFileData(const uint8_t* data, int32_t length) {

@@ -10,9 +10,7 @@ constexpr int64_t kBaseGranularityMs = 1000000;
 std::atomic<int64_t> base{0};
 }  // namespace
 
-int64_t deviceTimeBase() {
-    return base.load();
-}
+int64_t deviceTimeBase() { return base.load(); }
 
 void initDeviceTimeBase() {
     int64_t unset = 0;
@@ -25,8 +23,6 @@ int64_t hostTimeMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-uint64_t protocolTimeMs() {
-    return static_cast<uint64_t>(hostTimeMs() - deviceTimeBase());
-}
+uint64_t protocolTimeMs() { return static_cast<uint64_t>(hostTimeMs() - deviceTimeBase()); }
 
 }  // namespace libkxsensor

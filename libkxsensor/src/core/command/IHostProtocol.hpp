@@ -22,8 +22,7 @@ using ChunkReadCallback = std::function<void(KXDataTranState, KXDataChunk*)>;
 // io_exception; a device warning is logged and answered with false.
 class IHostProtocol {
 public:
-    virtual bool upgradeFirmware(const void* image, uint32_t size, TransferProgressCallback callback,
-                                 bool async) = 0;
+    virtual bool upgradeFirmware(const void* image, uint32_t size, TransferProgressCallback callback, bool async) = 0;
     virtual bool setPropertyValue(uint32_t id, uint32_t value) = 0;
     // Both outputs are written on success and must not be null.
     virtual bool getPropertyValue(uint32_t id, int32_t* value, KXIntPropertyRange* range) = 0;

@@ -8,8 +8,6 @@ namespace {
 std::atomic<uint16_t> requestIdCounter{0};
 }  // namespace
 
-uint16_t nextRequestId() {
-    return requestIdCounter.fetch_add(1, std::memory_order_relaxed);
-}
+uint16_t nextRequestId() { return requestIdCounter.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace libkxsensor

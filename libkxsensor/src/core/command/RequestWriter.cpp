@@ -41,12 +41,8 @@ RequestWriter& RequestWriter::putBytes(const void* data, size_t size) {
     return *this;
 }
 
-uint16_t RequestWriter::opcode() const {
-    return readU16(buffer_ + 4);
-}
+uint16_t RequestWriter::opcode() const { return readU16(buffer_ + 4); }
 
-uint16_t RequestWriter::requestId() const {
-    return readU16(buffer_ + 6);
-}
+uint16_t RequestWriter::requestId() const { return readU16(buffer_ + 6); }
 
 }  // namespace libkxsensor

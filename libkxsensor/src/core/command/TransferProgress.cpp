@@ -21,8 +21,8 @@ uint8_t writePercent(uint64_t done, uint32_t total) {
     if (total == 0) {
         return 100;
     }
-    const double percent = static_cast<double>(static_cast<float>(done)) * 100.0 /
-                           static_cast<double>(static_cast<float>(total));
+    const double percent =
+        static_cast<double>(static_cast<float>(done)) * 100.0 / static_cast<double>(static_cast<float>(total));
     return static_cast<uint8_t>(std::min(percent, 100.0));
 }
 

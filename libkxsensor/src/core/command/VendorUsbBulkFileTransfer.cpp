@@ -85,8 +85,7 @@ bool VendorUsbBulkFileTransfer::sendFileInfo(uint16_t kind, uint32_t fileSize, c
 }
 
 bool VendorUsbBulkFileTransfer::sendFileData(const uint8_t* data, int32_t length) {
-    if (!started_ || length < 0 || static_cast<size_t>(length) > kMaxDataPayload ||
-        (data == nullptr && length > 0)) {
+    if (!started_ || length < 0 || static_cast<size_t>(length) > kMaxDataPayload || (data == nullptr && length > 0)) {
         LOG(ERROR) << "File transfer data packet refused, length " << length;
         return false;
     }

@@ -40,13 +40,10 @@ XuControl setControlFor(uint16_t requestLength) {
 // reads up to 1024, everything else up to 64.
 uint8_t getSelectorFor(uint16_t opcode) {
     switch (static_cast<wire::Opcode>(opcode)) {
-    case wire::Opcode::GetStructuredData:
-        return 1;
+    case wire::Opcode::GetStructuredData: return 1;
     case wire::Opcode::RawDataReadChunk:
-    case wire::Opcode::ReadFlashChunk:
-        return 3;
-    default:
-        return 2;
+    case wire::Opcode::ReadFlashChunk: return 3;
+    default: return 2;
     }
 }
 
@@ -62,19 +59,13 @@ VendorUsbHostProtocol::VendorUsbHostProtocol(std::shared_ptr<pal::UvcDevice> uvc
 }
 
 VendorUsbHostProtocol::VendorUsbHostProtocol(std::shared_ptr<pal::VendorDevice> vendorDevice)
-    : vendorDevice_(std::move(vendorDevice)),
-      rawDataChunkSize_(kControlChunkSize),
-      flashChunkSize_(kControlChunkSize) {
+    : vendorDevice_(std::move(vendorDevice)), rawDataChunkSize_(kControlChunkSize), flashChunkSize_(kControlChunkSize) {
     initDeviceTimeBase();
 }
 
-VendorUsbHostProtocol::~VendorUsbHostProtocol() {
-    stopTransfers();
-}
+VendorUsbHostProtocol::~VendorUsbHostProtocol() { stopTransfers(); }
 
-bool VendorUsbHostProtocol::upgradeFirmware(const void*, uint32_t, TransferProgressCallback, bool) {
-    return false;
-}
+bool VendorUsbHostProtocol::upgradeFirmware(const void*, uint32_t, TransferProgressCallback, bool) { return false; }
 
 RequestWriter VendorUsbHostProtocol::newRequest(wire::Opcode opcode) {
     return RequestWriter(requestBuf_, opcode, nextRequestId());
@@ -93,8 +84,7 @@ VendorUsbHostProtocol::Answer VendorUsbHostProtocol::exchange(const RequestWrite
     return answer;
 }
 
-HpStatus VendorUsbHostProtocol::sendReceiveXu(const RequestWriter& request, const uint8_t** data,
-                                               uint16_t& dataSize) {
+HpStatus VendorUsbHostProtocol::sendReceiveXu(const RequestWriter& request, const uint8_t** data, uint16_t& dataSize) {
     const XuControl control = setControlFor(request.length());
     const uint16_t opcode = request.opcode();
     const uint16_t requestId = request.requestId();
@@ -107,7 +97,7 @@ HpStatus VendorUsbHostProtocol::sendReceiveXu(const RequestWriter& request, cons
         bool transferred = false;
         try {
             transferred = uvcDevice_->sendAndReceiveXu(vendorXu, control.selector, requestBuf_, control.size,
-                                                        getSelector, responseBuf_, &received);
+                                                       getSelector, responseBuf_, &received);
         } catch (...) {
             transferred = false;
         }
@@ -141,7 +131,7 @@ HpStatus VendorUsbHostProtocol::sendReceiveXu(const RequestWriter& request, cons
 }
 
 HpStatus VendorUsbHostProtocol::sendReceiveControl(const RequestWriter& request, const uint8_t** data,
-                                                    uint16_t& dataSize) {
+                                                   uint16_t& dataSize) {
     const uint16_t opcode = request.opcode();
     const uint16_t requestId = request.requestId();
     const std::vector<uint8_t> bytes(request.bytes(), request.bytes() + request.length());

@@ -25,36 +25,26 @@ HpStatus refuseTooLarge(const TransferProgressCallback& callback) {
 
 }  // namespace
 
-VendorUsbHostProtocolForQP2000::~VendorUsbHostProtocolForQP2000() {
-    stopTransfers();
-}
+VendorUsbHostProtocolForQP2000::~VendorUsbHostProtocolForQP2000() { stopTransfers(); }
 
 std::optional<VendorUsbHostProtocolForQP2000::ConfigField> VendorUsbHostProtocolForQP2000::findConfigField(
     uint32_t id) {
     switch (id) {
-    case KX_DEVICE_PROPERTY_TEC_MAX_CURRENT_CONFIG_INT:
-        return ConfigField{148, 4};
-    case KX_DEVICE_PROPERTY_FAN_WORK_MODE_CONFIG_INT:
-        return ConfigField{144, 4};
-    case KX_DATA_TYPE_BASELINE_CALIBRATION_PARA:
-        return ConfigField{16388, 8};
-    case KX_DATA_TYPE_DEVICE_SERIAL_NUMBER:
-        return ConfigField{48, 12};
-    case KX_DATA_TYPE_DEVICE_PRODUCT_NUMBER:
-        return ConfigField{60, 12};
+    case KX_DEVICE_PROPERTY_TEC_MAX_CURRENT_CONFIG_INT: return ConfigField{148, 4};
+    case KX_DEVICE_PROPERTY_FAN_WORK_MODE_CONFIG_INT: return ConfigField{144, 4};
+    case KX_DATA_TYPE_BASELINE_CALIBRATION_PARA: return ConfigField{16388, 8};
+    case KX_DATA_TYPE_DEVICE_SERIAL_NUMBER: return ConfigField{48, 12};
+    case KX_DATA_TYPE_DEVICE_PRODUCT_NUMBER: return ConfigField{60, 12};
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA:
-    case KX_RAW_DATA_HARDWARE_ALIGN_PARA_0:
-        return ConfigField{4096, 120};
-    case KX_RAW_DATA_HARDWARE_DISTORTION_PARA:
-        return ConfigField{8192, 352};
+    case KX_RAW_DATA_HARDWARE_ALIGN_PARA_0: return ConfigField{4096, 120};
+    case KX_RAW_DATA_HARDWARE_DISTORTION_PARA: return ConfigField{8192, 352};
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA_1:
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA_2:
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA_3:
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA_4:
     case KX_RAW_DATA_HARDWARE_ALIGN_PARA_5:
         return ConfigField{4096 + 120 * (id - KX_RAW_DATA_HARDWARE_ALIGN_PARA_0), 120};
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -70,12 +60,9 @@ std::optional<uint32_t> VendorUsbHostProtocolForQP2000::softwareAlignSet(uint32_
 
 std::optional<uint32_t> VendorUsbHostProtocolForQP2000::firmwareOffset(uint32_t size) {
     switch (size) {
-    case 0x20000:
-        return 0x20000;
-    case 0x30000:
-        return 0x10000;
-    default:
-        return std::nullopt;
+    case 0x20000: return 0x20000;
+    case 0x30000: return 0x10000;
+    default: return std::nullopt;
     }
 }
 
@@ -170,25 +157,25 @@ HpStatus VendorUsbHostProtocolForQP2000::rewriteFlashBlock(uint32_t blockAddress
     bool readFailed = false;
     bool stopped = false;
     bool complete = false;
-    HpStatus status = readFlashTask(blockAddress, static_cast<uint32_t>(blockBytes),
-                                    [&](KXDataTranState state, KXDataChunk* chunk) {
-                                        if (state == KX_DATA_TRAN_STAT_STOPPED) {
-                                            stopped = true;
-                                            callback(KX_DATA_TRAN_STAT_STOPPED, verifyPercent(*chunk) / 2);
-                                            return;
-                                        }
-                                        if (state != KX_DATA_TRAN_STAT_TRANSFERRING && state != KX_DATA_TRAN_STAT_DONE) {
-                                            LOG(ERROR) << "read flash page failed!";
-                                            readFailed = true;
-                                            callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
-                                            return;
-                                        }
-                                        if (chunk->offset + chunk->size <= block.size()) {
-                                            std::memcpy(block.data() + chunk->offset, chunk->data, chunk->size);
-                                        }
-                                        complete = complete || state == KX_DATA_TRAN_STAT_DONE;
-                                        callback(KX_DATA_TRAN_STAT_TRANSFERRING, verifyPercent(*chunk) / 2);
-                                    });
+    HpStatus status =
+        readFlashTask(blockAddress, static_cast<uint32_t>(blockBytes), [&](KXDataTranState state, KXDataChunk* chunk) {
+            if (state == KX_DATA_TRAN_STAT_STOPPED) {
+                stopped = true;
+                callback(KX_DATA_TRAN_STAT_STOPPED, verifyPercent(*chunk) / 2);
+                return;
+            }
+            if (state != KX_DATA_TRAN_STAT_TRANSFERRING && state != KX_DATA_TRAN_STAT_DONE) {
+                LOG(ERROR) << "read flash page failed!";
+                readFailed = true;
+                callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
+                return;
+            }
+            if (chunk->offset + chunk->size <= block.size()) {
+                std::memcpy(block.data() + chunk->offset, chunk->data, chunk->size);
+            }
+            complete = complete || state == KX_DATA_TRAN_STAT_DONE;
+            callback(KX_DATA_TRAN_STAT_TRANSFERRING, verifyPercent(*chunk) / 2);
+        });
     if (stopped) {
         return status;
     }
@@ -197,10 +184,9 @@ HpStatus VendorUsbHostProtocolForQP2000::rewriteFlashBlock(uint32_t blockAddress
     }
     callback(KX_DATA_TRAN_STAT_TRANSFERRING, 50);
     std::copy(data, data + size, block.begin() + offsetInBlock);
-    return writeFlashTask(blockAddress, block.data(), static_cast<uint32_t>(blockBytes),
-                          [&](KXDataTranState state, uint8_t percent) {
-                              callback(state, static_cast<uint8_t>(percent / 2 + 50));
-                          });
+    return writeFlashTask(
+        blockAddress, block.data(), static_cast<uint32_t>(blockBytes),
+        [&](KXDataTranState state, uint8_t percent) { callback(state, static_cast<uint8_t>(percent / 2 + 50)); });
 }
 
 bool VendorUsbHostProtocolForQP2000::upgradeFirmware(const void* image, uint32_t size,
@@ -215,8 +201,7 @@ bool VendorUsbHostProtocolForQP2000::upgradeFirmware(const void* image, uint32_t
     const StagedData staged = stage(image, size);
     return runTransfer<TransferProgressCallback>(
         std::move(callback), async, [this, at = *offset, staged](const TransferProgressCallback& report) {
-            const HpStatus status =
-                writeFlashTask(at, staged->data(), static_cast<uint32_t>(staged->size()), report);
+            const HpStatus status = writeFlashTask(at, staged->data(), static_cast<uint32_t>(staged->size()), report);
             dropConfigData();
             return status;
         });
@@ -232,8 +217,8 @@ bool VendorUsbHostProtocolForQP2000::setPropertyValue(uint32_t id, uint32_t valu
     }
     uint8_t bytes[kPropertyFieldSize];
     writeU32(bytes, value);
-    return checkStatus(
-        writeConfigData(field->offset, bytes, std::min(field->size, kPropertyFieldSize), ignoreProgress), true);
+    return checkStatus(writeConfigData(field->offset, bytes, std::min(field->size, kPropertyFieldSize), ignoreProgress),
+                       true);
 }
 
 bool VendorUsbHostProtocolForQP2000::getPropertyValue(uint32_t id, int32_t* value, KXIntPropertyRange* range) {
@@ -304,13 +289,12 @@ bool VendorUsbHostProtocolForQP2000::getRawData(KXGlobalUnifiedProperty id, Chun
         return false;
     }
     auto copy = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
-    return runAdmittedTransfer<ChunkReadCallback>(
-        std::move(callback), async, [copy](const ChunkReadCallback& report) {
-            const auto size = static_cast<uint32_t>(copy->size());
-            reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
-            reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
-            return HpStatus{};
-        });
+    return runAdmittedTransfer<ChunkReadCallback>(std::move(callback), async, [copy](const ChunkReadCallback& report) {
+        const auto size = static_cast<uint32_t>(copy->size());
+        reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
+        reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
+        return HpStatus{};
+    });
 }
 
 bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size,

@@ -65,8 +65,8 @@ private:
                              const TransferProgressCallback& callback);
     // Reads the whole block(s), replaces `size` bytes at `offsetInBlock` and writes them back;
     // a block that was not read completely is never written.
-    HpStatus rewriteFlashBlock(uint32_t blockAddress, uint32_t blockCount, uint32_t offsetInBlock,
-                               const uint8_t* data, uint32_t size, const TransferProgressCallback& callback);
+    HpStatus rewriteFlashBlock(uint32_t blockAddress, uint32_t blockCount, uint32_t offsetInBlock, const uint8_t* data,
+                               uint32_t size, const TransferProgressCallback& callback);
 
     // Guards configData_: synchronous calls and background field writes both use it.
     std::mutex configMutex_;

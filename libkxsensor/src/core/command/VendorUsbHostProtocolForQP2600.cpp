@@ -4,9 +4,7 @@
 
 namespace libkxsensor {
 
-VendorUsbHostProtocolForQP2600::~VendorUsbHostProtocolForQP2600() {
-    stopTransfers();
-}
+VendorUsbHostProtocolForQP2600::~VendorUsbHostProtocolForQP2600() { stopTransfers(); }
 
 std::optional<uint32_t> VendorUsbHostProtocolForQP2600::firmwareOffset(uint32_t size) {
     if (size <= 0x10000) {
@@ -14,15 +12,11 @@ std::optional<uint32_t> VendorUsbHostProtocolForQP2600::firmwareOffset(uint32_t 
     }
     switch (size) {
     case 0x30000:
-    case 0x40000:
-        return 0x20000;
-    case 0x50000:
-        return 0x10000;
+    case 0x40000: return 0x20000;
+    case 0x50000: return 0x10000;
     case 0x60000:
-    case 0xA0000:
-        return 0;
-    default:
-        return std::nullopt;
+    case 0xA0000: return 0;
+    default: return std::nullopt;
     }
 }
 

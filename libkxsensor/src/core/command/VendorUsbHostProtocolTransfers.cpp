@@ -29,9 +29,7 @@ Callback abandonable(Callback callback, std::shared_ptr<std::atomic<bool>> aband
     };
 }
 
-void reportFailure(const TransferProgressCallback& callback) {
-    callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
-}
+void reportFailure(const TransferProgressCallback& callback) { callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0); }
 
 void reportFailure(const ChunkReadCallback& callback) {
     KXDataChunk none = emptyChunk(0, 0);
@@ -41,8 +39,7 @@ void reportFailure(const ChunkReadCallback& callback) {
 // A background job never lets an exception out of its thread; one raised inside the job is
 // reported to the callback as a transfer failure.
 template <class Callback>
-HpStatus runJob(const TransferJob<Callback>& job, const Callback& report,
-                bool logBackgroundStatus) {
+HpStatus runJob(const TransferJob<Callback>& job, const Callback& report, bool logBackgroundStatus) {
     try {
         HpStatus status = job(report);
         if (logBackgroundStatus) {
@@ -82,9 +79,7 @@ uint32_t chunkLength(uint64_t done, uint32_t chunkSize, uint32_t total) {
     return static_cast<uint32_t>(std::min<uint64_t>(chunkSize, total - done));
 }
 
-bool isLastChunk(uint64_t done, uint32_t chunkSize, uint32_t total) {
-    return done + chunkSize >= total;
-}
+bool isLastChunk(uint64_t done, uint32_t chunkSize, uint32_t total) { return done + chunkSize >= total; }
 
 }  // namespace
 
@@ -97,8 +92,7 @@ VendorUsbHostProtocol::StagedData VendorUsbHostProtocol::stage(const void* data,
 }
 
 HpStatus VendorUsbHostProtocol::busyLocked() const {
-    if (transferFuture_.valid() &&
-        transferFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (transferFuture_.valid() && transferFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return hostFailure(HP_STATUS_TRANSFER_BUSY, "Data transer busy!");
     }
     return HpStatus{};
@@ -144,8 +138,7 @@ bool VendorUsbHostProtocol::runAdmittedTransfer(Callback callback, bool async, T
 }
 
 template <class Callback>
-void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Callback> job,
-                                              bool logBackgroundStatus) {
+void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Callback> job, bool logBackgroundStatus) {
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     Callback report = abandonable(std::move(callback), abandoned);
     std::promise<HpStatus> promise;
@@ -168,13 +161,12 @@ void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Cal
     worker.detach();
 }
 
-template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool,
-                                                 TransferJob<TransferProgressCallback>, bool);
+template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool, TransferJob<TransferProgressCallback>,
+                                                 bool);
 template bool VendorUsbHostProtocol::runTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
 template bool VendorUsbHostProtocol::runAdmittedTransfer(TransferProgressCallback, bool,
                                                          TransferJob<TransferProgressCallback>, bool);
-template bool VendorUsbHostProtocol::runAdmittedTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>,
-                                                         bool);
+template bool VendorUsbHostProtocol::runAdmittedTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
 
 void VendorUsbHostProtocol::stopTransfers() {
     stopTransfer_ = true;
@@ -204,8 +196,8 @@ bool VendorUsbHostProtocol::setRawData(KXGlobalUnifiedProperty id, const void* d
 }
 
 bool VendorUsbHostProtocol::getRawData(KXGlobalUnifiedProperty id, ChunkReadCallback callback, bool async) {
-    return runTransfer<ChunkReadCallback>(std::move(callback), async,
-                                          [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
+    return runTransfer<ChunkReadCallback>(
+        std::move(callback), async, [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
 }
 
 bool VendorUsbHostProtocol::writeFlash(uint32_t offset, const void* data, uint32_t size,
@@ -288,8 +280,7 @@ HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallb
 
 HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data, uint32_t size,
                                                const TransferProgressCallback& callback) {
-    HpStatus status =
-        request(wire::Opcode::RawDataWriteInit, [&](RequestWriter& r) { r.putU32(id).putU32(size); });
+    HpStatus status = request(wire::Opcode::RawDataWriteInit, [&](RequestWriter& r) { r.putU32(id).putU32(size); });
     if (!status.ok()) {
         LOG(ERROR) << "Init write rawData failed!";
         callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0);
@@ -389,8 +380,7 @@ HpStatus VendorUsbHostProtocol::readFlashTask(uint32_t offset, uint32_t size, co
 }
 
 HpStatus VendorUsbHostProtocol::eraseFlash(uint32_t offset, uint32_t size) {
-    const HpStatus status =
-        request(wire::Opcode::EraseFlash, [&](RequestWriter& r) { r.putU32(offset).putU32(size); });
+    const HpStatus status = request(wire::Opcode::EraseFlash, [&](RequestWriter& r) { r.putU32(offset).putU32(size); });
     if (!status.ok()) {
         LOG(ERROR) << "send cmd init upload file failed ";
     }

@@ -11,11 +11,11 @@ public:
     static const KXIniConfig& getInstance();
     virtual ~KXIniConfig() = default;
 
-    const int32_t defaultMaxDepth = 10000;     // depth limits of product ids without their own
+    const int32_t defaultMaxDepth = 10000;  // depth limits of product ids without their own
     const int32_t defaultMinDepth = 0;
     const int32_t defaultMaxSpeckleSize = 960;
     const int32_t defaultMaxDiff = 16;
-    const bool timestampDebug = false;         // log every raw UVC frame time stamp
+    const bool timestampDebug = false;  // log every raw UVC frame time stamp
 
 private:
     KXIniConfig() = default;

@@ -35,16 +35,13 @@ void UvcRgbSensor::announceStart() { LOG(INFO) << "libkxsensor::UvcRgbSensor::st
 uint64_t UvcRgbSensor::frameBufferSize(const pal::StreamProfile& profile) const {
     const uint64_t pixels = uint64_t{profile.width} * profile.height;
     switch (profile.fourcc) {
-        case packFourcc("MJPG"):
-        case packFourcc("H264"):
-        case packFourcc("H265"):
-        case packFourcc("HEVC"):
-            return pixels;
-        case packFourcc("YUYV"):
-        case packFourcc("YUY2"):
-            return pixels * 2;
-        default:
-            return pixels * 3;
+    case packFourcc("MJPG"):
+    case packFourcc("H264"):
+    case packFourcc("H265"):
+    case packFourcc("HEVC"): return pixels;
+    case packFourcc("YUYV"):
+    case packFourcc("YUY2"): return pixels * 2;
+    default: return pixels * 3;
     }
 }
 

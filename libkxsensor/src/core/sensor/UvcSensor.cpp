@@ -232,17 +232,10 @@ void UvcSensor::stop() {
 bool UvcSensor::switchStreamOff() {
     uint32_t property = 0;
     switch (sensorType_) {
-        case KX_SENSOR_IR:
-            property = KX_DEVICE_PROPERTY_STOP_IR_STREAM_BOOL;
-            break;
-        case KX_SENSOR_COLOR:
-            property = KX_DEVICE_PROPERTY_STOP_COLOR_STREAM_BOOL;
-            break;
-        case KX_SENSOR_DEPTH:
-            property = KX_DEVICE_PROPERTY_STOP_DEPTH_STREAM_BOOL;
-            break;
-        default:
-            return false;
+    case KX_SENSOR_IR: property = KX_DEVICE_PROPERTY_STOP_IR_STREAM_BOOL; break;
+    case KX_SENSOR_COLOR: property = KX_DEVICE_PROPERTY_STOP_COLOR_STREAM_BOOL; break;
+    case KX_SENSOR_DEPTH: property = KX_DEVICE_PROPERTY_STOP_DEPTH_STREAM_BOOL; break;
+    default: return false;
     }
     try {
         command_->setPropertyValue(property, 1);
@@ -273,14 +266,10 @@ std::shared_ptr<IStream> UvcSensor::makeStream(const std::shared_ptr<StreamProfi
                                                const std::shared_ptr<BufferManager>& pool) {
     const std::shared_ptr<UvcSensor> self = shared_from_this();
     switch (profile->getStreamType()) {
-        case KX_STREAM_IR:
-            return std::make_shared<IrStream>(profile, self, pool);
-        case KX_STREAM_COLOR:
-            return std::make_shared<RgbStream>(profile, self, pool);
-        case KX_STREAM_DEPTH:
-            return std::make_shared<DepthStream>(profile, self, pool);
-        default:
-            return nullptr;
+    case KX_STREAM_IR: return std::make_shared<IrStream>(profile, self, pool);
+    case KX_STREAM_COLOR: return std::make_shared<RgbStream>(profile, self, pool);
+    case KX_STREAM_DEPTH: return std::make_shared<DepthStream>(profile, self, pool);
+    default: return nullptr;
     }
 }
 

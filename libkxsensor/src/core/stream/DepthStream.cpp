@@ -24,16 +24,11 @@ constexpr int32_t kMaxDiff = 4;
 // Largest speckle the filter removes, by image width; 0: the device's value stays.
 int32_t maxSpeckleSizeFor(uint32_t width) {
     switch (width) {
-        case 160:
-            return 30;
-        case 320:
-            return 120;
-        case 640:
-            return 480;
-        case 1280:
-            return 1920;
-        default:
-            return 0;
+    case 160: return 30;
+    case 320: return 120;
+    case 640: return 480;
+    case 1280: return 1920;
+    default: return 0;
     }
 }
 

@@ -15,7 +15,10 @@ class BufferManager;
 // A frame class that type fields name: a leaf class names one type (its kFrameType), a class
 // above leaves (VideoFrame) the types its acceptsType takes.
 template <class T>
-concept TypedFrame = requires { T::kFrameType; } || requires(uint32_t type) { T::acceptsType(type); };
+concept TypedFrame = requires {
+    T::kFrameType;
+}
+|| requires(uint32_t type) { T::acceptsType(type); };
 
 // One unit of data on its way from a sensor to the application: a video image, a motion
 // sample, a point cloud or a frame set. Frames are made by a pool (BufferManager) and counted:

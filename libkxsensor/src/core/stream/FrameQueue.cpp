@@ -38,7 +38,8 @@ bool FrameQueue::dequeue(Frame*& out, uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     accepting_ = true;
     if (timeoutMs > 0) {
-        available_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !entries_.empty() || flushed_; });
+        available_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return !entries_.empty() || flushed_; });
     }
     if (entries_.empty()) {
         return false;

@@ -21,14 +21,10 @@ constexpr const char* kTurnFailed = "Stream process and invoke FrameCallback fro
 // A frame of the class the type names, so that typed views of the result work.
 Frame* acquireLike(BufferManager& pool, uint32_t type) {
     switch (type) {
-        case KX_FRAME_IR:
-            return pool.acquireFrame<IRFrame>();
-        case KX_FRAME_COLOR:
-            return pool.acquireFrame<ColorFrame>();
-        case KX_FRAME_DEPTH:
-            return pool.acquireFrame<DepthFrame>();
-        default:
-            return pool.acquireFrame<Frame>();
+    case KX_FRAME_IR: return pool.acquireFrame<IRFrame>();
+    case KX_FRAME_COLOR: return pool.acquireFrame<ColorFrame>();
+    case KX_FRAME_DEPTH: return pool.acquireFrame<DepthFrame>();
+    default: return pool.acquireFrame<Frame>();
     }
 }
 

@@ -15,9 +15,7 @@ void endContext(libusb_context* ctx) {
 }
 }  // namespace
 
-int UsbContext::liveNativeContexts() {
-    return liveContexts.load();
-}
+int UsbContext::liveNativeContexts() { return liveContexts.load(); }
 
 UsbContext::UsbContext() {
     if (libusb_init(&ctx_) != 0) {
@@ -100,13 +98,9 @@ void UsbContext::runEventLoop(const std::shared_ptr<EventLoop>& loop) {
     }
 }
 
-int64_t UsbContext::deviceCount() const {
-    return count_;
-}
+int64_t UsbContext::deviceCount() const { return count_; }
 
-libusb_device* UsbContext::getDevice(uint8_t index) const {
-    return index < count_ ? list_[index] : nullptr;
-}
+libusb_device* UsbContext::getDevice(uint8_t index) const { return index < count_ ? list_[index] : nullptr; }
 
 void UsbContext::refreshDeviceList() {
     freeDeviceList();

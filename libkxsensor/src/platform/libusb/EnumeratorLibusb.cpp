@@ -28,8 +28,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(500);
 // one of the accepted prefixes and the third part has three or more pieces.
 std::string uidFromThirdPart(const std::string& id, char separator, std::initializer_list<const char*> prefixes) {
     const std::vector<std::string> parts = split(id, separator);
-    if (parts.empty() || std::none_of(prefixes.begin(), prefixes.end(),
-                                      [&](const char* prefix) { return parts[0] == prefix; })) {
+    if (parts.empty() ||
+        std::none_of(prefixes.begin(), prefixes.end(), [&](const char* prefix) { return parts[0] == prefix; })) {
         return "";
     }
     if (parts.size() < 3) {
@@ -44,9 +44,7 @@ std::string uidFromThirdPart(const std::string& id, char separator, std::initial
     return pieces.size() >= 3 ? pieces[1] : "";
 }
 
-int64_t walkLength(const UsbContext& context) {
-    return std::min(context.deviceCount(), kWalkLimit);
-}
+int64_t walkLength(const UsbContext& context) { return std::min(context.deviceCount(), kWalkLimit); }
 
 bool skipped(const libusb_interface_descriptor& setting) {
     return setting.bInterfaceSubClass == kVideoStreamingSubclass || setting.bInterfaceClass == LIBUSB_CLASS_HUB ||

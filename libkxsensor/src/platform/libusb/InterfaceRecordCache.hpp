@@ -27,7 +27,8 @@ public:
         std::vector<UsbInterfaceInfo> infos = queryUsbInterfaceInfos();
         std::erase_if(infos, [&](const UsbInterfaceInfo& info) { return !keep(info); });
         std::erase_if(records_, [&](const Record& record) {
-            return std::none_of(infos.begin(), infos.end(), [&](const auto& info) { return sameInterface(record, info); });
+            return std::none_of(infos.begin(), infos.end(),
+                                [&](const auto& info) { return sameInterface(record, info); });
         });
         for (UsbInterfaceInfo& info : infos) {
             if (std::none_of(records_.begin(), records_.end(),
@@ -76,7 +77,7 @@ private:
     }
 
     static UsbInterfaceInfo interfaceInfoOf(const Record& record, uint32_t interfaceClass) {
-        return UsbInterfaceInfo{record.id,     record.vid,   record.pid,     record.mi,    record.uid,
+        return UsbInterfaceInfo{record.id,     record.vid,   record.pid,     record.mi,     record.uid,
                                 record.serial, record.hubId, record.usbSpec, interfaceClass};
     }
 

@@ -50,8 +50,8 @@ UsbDeviceLibusb::UsbDeviceLibusb(libusb_device* device, const libusb_device_desc
     }
     const int result = acquireDeviceHandle(context_->nativeContext(), device_, handle_);
     if (result != 0) {
-        const std::string text = std::string("failed to open usb device  : ") + " error: " +
-                                 usbStatusName(libusbErrorToUsbStatus(result));
+        const std::string text =
+            std::string("failed to open usb device  : ") + " error: " + usbStatusName(libusbErrorToUsbStatus(result));
         LOG(ERROR) << text;
         throw std::runtime_error(text);
     }
@@ -90,9 +90,10 @@ void UsbDeviceLibusb::readConfiguration(uint8_t index) {
         }
         for (int a = 0; a < interface.num_altsetting; ++a) {
             const libusb_interface_descriptor& setting = interface.altsetting[a];
-            const uint8_t wire[] = {setting.bLength,         setting.bDescriptorType,   setting.bInterfaceNumber,
-                                    setting.bAlternateSetting, setting.bNumEndpoints,    setting.bInterfaceClass,
-                                    setting.bInterfaceSubClass, setting.bInterfaceProtocol, setting.iInterface};
+            const uint8_t wire[] = {
+                setting.bLength,       setting.bDescriptorType, setting.bInterfaceNumber,   setting.bAlternateSetting,
+                setting.bNumEndpoints, setting.bInterfaceClass, setting.bInterfaceSubClass, setting.bInterfaceProtocol,
+                setting.iInterface};
             descriptors_.push_back(descriptorOf(wire, sizeof wire));
             appendPackedDescriptors(setting.extra, setting.extra_length, descriptors_);
         }
@@ -104,9 +105,7 @@ std::vector<std::shared_ptr<UsbInterface>> UsbDeviceLibusb::getInterfaces() cons
     return {interfaces_.begin(), interfaces_.end()};
 }
 
-std::shared_ptr<UsbInterface> UsbDeviceLibusb::getInterface(uint8_t number) const {
-    return findInterface(number);
-}
+std::shared_ptr<UsbInterface> UsbDeviceLibusb::getInterface(uint8_t number) const { return findInterface(number); }
 
 std::shared_ptr<UsbInterfaceLibusb> UsbDeviceLibusb::findInterface(uint8_t number) const {
     for (const auto& interface : interfaces_) {

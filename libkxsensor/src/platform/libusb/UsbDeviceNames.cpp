@@ -55,9 +55,7 @@ UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
     libusb_free_config_descriptor(config);
 }
 
-bool UsbDeviceNames::hasChild(uint8_t n) const {
-    return n <= kMaxRecordedInterface && interfaceNumbers_.contains(n);
-}
+bool UsbDeviceNames::hasChild(uint8_t n) const { return n <= kMaxRecordedInterface && interfaceNumbers_.contains(n); }
 
 std::optional<std::string> UsbDeviceNames::devicePath() const {
     if (instance_.empty()) {

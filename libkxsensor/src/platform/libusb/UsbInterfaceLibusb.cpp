@@ -8,15 +8,15 @@ namespace {
 constexpr uint8_t kIsochronousInEndpoint = 0x81;
 }  // namespace
 
-UsbInterfaceLibusb::UsbInterfaceLibusb(const libusb_interface& interface)
-    : altSettingCount_(interface.num_altsetting) {
+UsbInterfaceLibusb::UsbInterfaceLibusb(const libusb_interface& interface) : altSettingCount_(interface.num_altsetting) {
     if (interface.num_altsetting < 1 || interface.altsetting == nullptr) {
         return;
     }
     const libusb_interface_descriptor& setting = interface.altsetting[0];
-    descriptor_ = {setting.bLength,         setting.bDescriptorType,   setting.bInterfaceNumber,
-                   setting.bAlternateSetting, setting.bNumEndpoints,    setting.bInterfaceClass,
-                   setting.bInterfaceSubClass, setting.bInterfaceProtocol, setting.iInterface};
+    descriptor_ = {
+        setting.bLength,       setting.bDescriptorType, setting.bInterfaceNumber,   setting.bAlternateSetting,
+        setting.bNumEndpoints, setting.bInterfaceClass, setting.bInterfaceSubClass, setting.bInterfaceProtocol,
+        setting.iInterface};
     for (uint8_t i = 0; i < setting.bNumEndpoints; ++i) {
         endpoints_.push_back(std::make_shared<UsbEndpointLibusb>(setting.endpoint[i], setting.bInterfaceNumber));
     }

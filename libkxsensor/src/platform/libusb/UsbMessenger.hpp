@@ -40,8 +40,8 @@ public:
     virtual kx_usb_status controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                           uint8_t* buffer, uint16_t length, uint32_t& transferred,
                                           uint32_t timeout) = 0;
-    virtual kx_usb_status bulkTransfer(const std::shared_ptr<UsbEndpoint>& endpoint, uint8_t* buffer,
-                                       uint32_t length, uint32_t& transferred, uint32_t timeout) = 0;
+    virtual kx_usb_status bulkTransfer(const std::shared_ptr<UsbEndpoint>& endpoint, uint8_t* buffer, uint32_t length,
+                                       uint32_t& transferred, uint32_t timeout) = 0;
     virtual kx_usb_status resetEndpoint(const std::shared_ptr<UsbEndpoint>& endpoint, uint32_t timeout) = 0;
     virtual kx_usb_status submitRequest(const std::shared_ptr<UsbRequest>& request) = 0;
     virtual kx_usb_status cancelRequest(const std::shared_ptr<UsbRequest>& request) = 0;

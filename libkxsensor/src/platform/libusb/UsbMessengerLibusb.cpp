@@ -27,9 +27,9 @@ std::string errnoText(const char* separator) {
 UsbMessengerLibusb::UsbMessengerLibusb(std::shared_ptr<UsbDeviceLibusb> device, std::shared_ptr<HandleLibusb> handle)
     : device_(std::move(device)), handle_(std::move(handle)) {}
 
-kx_usb_status UsbMessengerLibusb::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value,
-                                                  uint16_t index, uint8_t* buffer, uint16_t length,
-                                                  uint32_t& transferred, uint32_t timeout) {
+kx_usb_status UsbMessengerLibusb::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                                  uint8_t* buffer, uint16_t length, uint32_t& transferred,
+                                                  uint32_t timeout) {
     const int result =
         libusb_control_transfer(handle_->nativeHandle(), requestType, request, value, index, buffer, length, timeout);
     if (result < 0) {

@@ -14,9 +14,8 @@ class UsbMessengerLibusb final : public UsbMessenger {
 public:
     UsbMessengerLibusb(std::shared_ptr<UsbDeviceLibusb> device, std::shared_ptr<HandleLibusb> handle);
 
-    kx_usb_status controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                                  uint8_t* buffer, uint16_t length, uint32_t& transferred,
-                                  uint32_t timeout) override;
+    kx_usb_status controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* buffer,
+                                  uint16_t length, uint32_t& transferred, uint32_t timeout) override;
     kx_usb_status bulkTransfer(const std::shared_ptr<UsbEndpoint>& endpoint, uint8_t* buffer, uint32_t length,
                                uint32_t& transferred, uint32_t timeout) override;
     kx_usb_status resetEndpoint(const std::shared_ptr<UsbEndpoint>& endpoint, uint32_t timeout) override;

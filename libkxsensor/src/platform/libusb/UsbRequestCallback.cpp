@@ -8,9 +8,7 @@ namespace libkxsensor::pal {
 
 UsbRequestCallback::UsbRequestCallback(Function callback) : callback_(std::move(callback)) {}
 
-UsbRequestCallback::~UsbRequestCallback() {
-    detach();
-}
+UsbRequestCallback::~UsbRequestCallback() { detach(); }
 
 void UsbRequestCallback::detach() {
     if (invokingThread_.load() == std::this_thread::get_id()) {

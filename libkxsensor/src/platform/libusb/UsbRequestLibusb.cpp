@@ -62,9 +62,7 @@ void UsbRequestLibusb::setActive(bool active) {
     }
 }
 
-bool UsbRequestLibusb::isActive() const {
-    return link_ != nullptr && link_->active.load();
-}
+bool UsbRequestLibusb::isActive() const { return link_ != nullptr && link_->active.load(); }
 
 bool UsbRequestLibusb::waitUntilIdle(std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -77,9 +75,7 @@ bool UsbRequestLibusb::waitUntilIdle(std::chrono::milliseconds timeout) const {
     return true;
 }
 
-int32_t UsbRequestLibusb::getActualLength() const {
-    return transfer_ ? transfer_->actual_length : 0;
-}
+int32_t UsbRequestLibusb::getActualLength() const { return transfer_ ? transfer_->actual_length : 0; }
 
 void UsbRequestLibusb::setBuffer(const std::vector<uint8_t>& bytes) {
     if (&bytes != &buffer_) {
@@ -104,9 +100,7 @@ void UsbRequestLibusb::setBufferLength(uint32_t length) {
     }
 }
 
-int32_t UsbRequestLibusb::getBufferLength() const {
-    return transfer_ ? transfer_->length : 0;
-}
+int32_t UsbRequestLibusb::getBufferLength() const { return transfer_ ? transfer_->length : 0; }
 
 void UsbRequestLibusb::setNativeBuffer(uint8_t* buffer) {
     if (transfer_) {
@@ -114,9 +108,7 @@ void UsbRequestLibusb::setNativeBuffer(uint8_t* buffer) {
     }
 }
 
-uint8_t* UsbRequestLibusb::getNativeBuffer() const {
-    return transfer_ ? transfer_->buffer : nullptr;
-}
+uint8_t* UsbRequestLibusb::getNativeBuffer() const { return transfer_ ? transfer_->buffer : nullptr; }
 
 void LIBUSB_CALL UsbRequestLibusb::onTransferComplete(libusb_transfer* transfer) {
     auto* link = static_cast<TransferLink*>(transfer->user_data);

@@ -9,8 +9,6 @@ kx_usb_status libusbErrorToUsbStatus(int32_t result) {
     return KX_USB_STATUS_OTHER;
 }
 
-const std::string& usbStatusName(kx_usb_status status) {
-    return usbStatusNames.at(status);
-}
+const std::string& usbStatusName(kx_usb_status status) { return usbStatusNames.at(status); }
 
 }  // namespace libkxsensor::pal

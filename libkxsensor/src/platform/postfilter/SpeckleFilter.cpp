@@ -70,10 +70,14 @@ int32_t softfilter(uint8_t* scratch, uint16_t* depth, int32_t width, int32_t hei
                     region.push(tail++, next, column);
                 }
             };
-            if (x > 0) visit(pixel - 1, x - 1);
-            if (x + 1 < w) visit(pixel + 1, x + 1);
-            if (pixel >= w) visit(pixel - w, x);
-            if (pixel + w < pixels) visit(pixel + w, x);
+            if (x > 0)
+                visit(pixel - 1, x - 1);
+            if (x + 1 < w)
+                visit(pixel + 1, x + 1);
+            if (pixel >= w)
+                visit(pixel - w, x);
+            if (pixel + w < pixels)
+                visit(pixel + w, x);
         }
         if (tail <= uint32_t(maxSpeckleSize)) {
             for (uint32_t slot = 0; slot < tail; ++slot) {

@@ -19,8 +19,8 @@ std::optional<uint16_t> readNumber(const std::string& digits, int base) {
     size_t count = 0;
     for (char c : digits) {
         const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                                 : -1;
+                          : (base == 16 && c >= 'a' && c <= 'f')      ? c - 'a' + 10
+                                                                      : -1;
         if (digit < 0 || digit >= base) {
             break;
         }

@@ -128,7 +128,7 @@ std::optional<std::u16string> deviceInstanceId(DEVINST devInst) {
 
 // The device path of the parent's USB device interface, and the parent's record in the set.
 std::optional<std::u16string> parentDevicePath(HDEVINFO set, SP_DEVINFO_DATA& parent) {
-    SP_DEVICE_INTERFACE_DATA interface{};
+    SP_DEVICE_INTERFACE_DATA interface {};
     interface.cbSize = sizeof interface;
     if (!SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USB_DEVICE, 0, &interface)) {
         LOG(ERROR) << "SetupDiEnumDeviceInterfaces failed";
@@ -279,7 +279,8 @@ std::pair<uint32_t, std::string> walkHub(const std::u16string& driverKey, const 
         return {0, {}};
     }
     const std::u16string devicePath = u"\\\\.\\" + hubName;
-    ScopedHandle hub(CreateFileW(devicePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ScopedHandle hub(
+        CreateFileW(devicePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!hub.valid()) {
         return {0, {}};
     }

@@ -97,15 +97,9 @@ std::string interfaceInstancePart(std::string_view uid, uint8_t mi) {
 std::string interfacePath(uint16_t vid, uint16_t pid, uint8_t mi, std::string_view uid, InterfacePathKind kind) {
     std::string path = format("\\\\?\\usb#vid_%04x&pid_%04x&mi_%02u#", vid, pid, mi) + interfaceInstancePart(uid, mi);
     switch (kind) {
-        case InterfacePathKind::VideoCapture:
-            path += "#" + std::string(kVideoCaptureInterfaceClass) + "\\global";
-            break;
-        case InterfacePathKind::Capture:
-            path += "#" + std::string(kCaptureInterfaceClass) + "\\global";
-            break;
-        case InterfacePathKind::UsbDevice:
-            path += "#" + std::string(kUsbDeviceInterfaceClass);
-            break;
+    case InterfacePathKind::VideoCapture: path += "#" + std::string(kVideoCaptureInterfaceClass) + "\\global"; break;
+    case InterfacePathKind::Capture: path += "#" + std::string(kCaptureInterfaceClass) + "\\global"; break;
+    case InterfacePathKind::UsbDevice: path += "#" + std::string(kUsbDeviceInterfaceClass); break;
     }
     return lower(path);
 }

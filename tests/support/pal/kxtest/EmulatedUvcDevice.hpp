@@ -27,8 +27,7 @@ public:
     bool setPu(uint32_t, int32_t) override;
     libkxsensor::pal::ControlRange getPuRange(uint32_t) override;
     void initXu(const libkxsensor::pal::ExtensionUnit& xu) override;
-    bool getXu(const libkxsensor::pal::ExtensionUnit& xu, uint8_t selector, uint8_t* buffer,
-               uint32_t* length) override;
+    bool getXu(const libkxsensor::pal::ExtensionUnit& xu, uint8_t selector, uint8_t* buffer, uint32_t* length) override;
     bool setXu(const libkxsensor::pal::ExtensionUnit& xu, uint8_t selector, const uint8_t* data,
                uint32_t length) override;
     bool sendAndReceiveXu(const libkxsensor::pal::ExtensionUnit& xu, uint8_t setControl, const uint8_t* setData,

@@ -21,7 +21,7 @@ namespace kxtest {
 // One sample for the double to deliver.
 struct UvcSample {
     std::vector<uint8_t> data;
-    std::optional<std::vector<uint8_t>> metadata;            // none: the sample carries no metadata
+    std::optional<std::vector<uint8_t>> metadata;  // none: the sample carries no metadata
     uint64_t deviceTimeStamp = 0;
     uint64_t systemTimeStamp = 0;
     std::optional<libkxsensor::pal::StreamProfile> profile;  // default: the committed profile

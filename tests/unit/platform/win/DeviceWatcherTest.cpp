@@ -57,19 +57,22 @@ HidDeviceInfo hid(const std::string& id) {
 
 std::vector<std::string> uvcPaths(const KxPalDeviceInfoGroup& group) {
     std::vector<std::string> paths;
-    for (const UvcDeviceInfo& info : group.uvcInfos) paths.push_back(info.path);
+    for (const UvcDeviceInfo& info : group.uvcInfos)
+        paths.push_back(info.path);
     return paths;
 }
 
 std::vector<std::string> vendorIds(const KxPalDeviceInfoGroup& group) {
     std::vector<std::string> ids;
-    for (const UsbDeviceInfo& info : group.usbInfos) ids.push_back(info.id);
+    for (const UsbDeviceInfo& info : group.usbInfos)
+        ids.push_back(info.id);
     return ids;
 }
 
 std::vector<std::string> hidIds(const KxPalDeviceInfoGroup& group) {
     std::vector<std::string> ids;
-    for (const HidDeviceInfo& info : group.hidInfos) ids.push_back(info.id);
+    for (const HidDeviceInfo& info : group.hidInfos)
+        ids.push_back(info.id);
     return ids;
 }
 
@@ -214,7 +217,8 @@ TEST_F(DeviceWatcherTest, EveryNotificationOfAWatchedClassGivesOneCallback) {
     ASSERT_TRUE(recorder.waitFor(6));
     EXPECT_EQ(recorder.count(), 6u);
     std::string expected = "hvu";  // the snapshot
-    for (size_t i = 0; i < kWatchedClasses.size(); ++i) expected += "hvu";
+    for (size_t i = 0; i < kWatchedClasses.size(); ++i)
+        expected += "hvu";
     EXPECT_EQ(platform_.queries(), expected + "vh");
 }
 
@@ -266,9 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"StoredPathInUpperCaseStays",
                     "\\\\?\\usb#vid_3a7e&pid_0668&mi_05#6&3fa2&0&0005#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global",
                     {kDepth, kIr, kUpperCase, kWithoutClass, kDepth}},
-        RemovalCase{"NameWithoutClassIsTheWholeKey", "\\\\?\\USB#VID_3A7E&PID_0668&MI_09#6&3FA2&0&0009",
+        RemovalCase{"NameWithoutClassIsTheWholeKey",
+                    "\\\\?\\USB#VID_3A7E&PID_0668&MI_09#6&3FA2&0&0009",
                     {kDepth, kIr, kUpperCase, kDepth}},
-        RemovalCase{"PrefixOfAPathIsNoMatch", "\\\\?\\usb#vid_3a7e&pid_0668&mi_0",
+        RemovalCase{"PrefixOfAPathIsNoMatch",
+                    "\\\\?\\usb#vid_3a7e&pid_0668&mi_0",
                     {kDepth, kIr, kUpperCase, kWithoutClass, kDepth}},
         RemovalCase{"HidInterface",
                     "\\\\?\\hid#vid_3a7e&pid_0668&mi_07#7&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
@@ -276,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"VendorInterface",
                     "\\\\?\\usb#vid_3a7e&pid_0668&mi_00#6&3fa2&0&0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
                     {kDepth, kIr, kUpperCase, kWithoutClass, kDepth}},
-        RemovalCase{"UsbDevice", "\\\\?\\USB#VID_3A7E&PID_0668#TOF0001#{A5DCBF10-6530-11D2-901F-00C04FB951ED}",
+        RemovalCase{"UsbDevice",
+                    "\\\\?\\USB#VID_3A7E&PID_0668#TOF0001#{A5DCBF10-6530-11D2-901F-00C04FB951ED}",
                     {kDepth, kIr, kUpperCase, kWithoutClass, kDepth}}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
@@ -335,7 +342,8 @@ TEST_P(FailedRegistration, EndsTheRunQuietlyUntilALaterStart) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, GetParam().message);
     EXPECT_EQ(winapi::deviceNotificationRegistrations(), 0u);  // the earlier ones were released
-    for (const GUID& interfaceClass : kWatchedClasses) arrival(interfaceClass);
+    for (const GUID& interfaceClass : kWatchedClasses)
+        arrival(interfaceClass);
     EXPECT_EQ(recorder.count(), 0u);
 
     host_->refuseNotifications(refused, false);

@@ -43,13 +43,16 @@ Lookup lookUp(uint16_t vid, uint16_t pid, const std::string& uid) {
 Lookup lookUp(const UsbDeviceDescription& device) { return lookUp(device.vid, device.pid, uidOf(device)); }
 
 CameraDescription usb2(CameraDescription camera) {
-    for (UsbDeviceDescription& device : camera.devices) device.bcdUsb = 0x0200;
-    for (HubDescription& hub : camera.hubs) hub.bcdUsb = 0x0200;
+    for (UsbDeviceDescription& device : camera.devices)
+        device.bcdUsb = 0x0200;
+    for (HubDescription& hub : camera.hubs)
+        hub.bcdUsb = 0x0200;
     return camera;
 }
 
 CameraDescription behindHubs(CameraDescription camera, std::vector<UsbLocation> hubs) {
-    for (const UsbLocation& location : hubs) camera.hubs.push_back(HubDescription{.location = location});
+    for (const UsbLocation& location : hubs)
+        camera.hubs.push_back(HubDescription{.location = location});
     return camera;
 }
 
@@ -76,7 +79,8 @@ class UsbTopologyPlacement : public testing::TestWithParam<PlacementCase> {
 protected:
     UsbTopologyPlacement() {
         host_.install();
-        for (const CameraDescription& camera : cameras_) host_.attach(camera);
+        for (const CameraDescription& camera : cameras_)
+            host_.attach(camera);
     }
     const std::vector<CameraDescription> cameras_ = busyHost();
     kxemu::WindowsHost host_;
@@ -115,7 +119,8 @@ protected:
         return *host_.deviceHost().tree()->find(instanceId);
     }
     std::string deviceId(const UsbDeviceDescription& device) const {
-        return winapi::deviceInstanceId(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+        return winapi::deviceInstanceId(device.vid, device.pid,
+                                        winapi::deviceInstancePart(device.location, device.serial));
     }
     void change(const std::string& instanceId, const std::function<void(winapi::DeviceNode&)>& edit) {
         ASSERT_TRUE(host_.deviceHost().updateNode(instanceId, edit));
@@ -203,7 +208,8 @@ TEST_F(UsbTopologyLookup, TheHubPortPathEndsInThePortNumber) {
     const CameraDescription camera = behindHubs(kxemu::quilo2Camera({2, {2, 3}}), {{2, {2}}});
     host_.attach(camera);
     const winapi::DeviceNode& device = node(deviceId(camera.devices[0]));
-    const winapi::DeviceNode& hub = node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({2, {2}}, "")));
+    const winapi::DeviceNode& hub =
+        node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({2, {2}}, "")));
     const std::string rootHubName = winapi::DeviceTree::hubName(node(winapi::rootHubInstanceId(2)));
 
     auto [usbSpec, portPath] = walkHub(winapi::toUtf16(device.driverKey), winapi::toUtf16(rootHubName));
@@ -219,11 +225,13 @@ TEST_F(UsbTopologyLookup, TheHubPortPathEndsInThePortNumber) {
 }
 
 TEST_F(UsbTopologyLookup, HubPortQueries) {
-    const std::u16string rootHub = u"\\\\.\\" + winapi::toUtf16(winapi::DeviceTree::hubName(node(winapi::rootHubInstanceId(1))));
+    const std::u16string rootHub =
+        u"\\\\.\\" + winapi::toUtf16(winapi::DeviceTree::hubName(node(winapi::rootHubInstanceId(1))));
     HANDLE hub = CreateFileW(rootHub.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hub, INVALID_HANDLE_VALUE);
     const std::u16string tofKey = winapi::toUtf16(node(deviceId(tofDevice_)).driverKey);
-    const winapi::DeviceNode& quiloHub = node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, "")));
+    const winapi::DeviceNode& quiloHub =
+        node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, "")));
 
     EXPECT_EQ(getHubPortName(hub, 3), winapi::toUtf16(winapi::DeviceTree::hubName(quiloHub)));
     EXPECT_EQ(getHubPortName(hub, 2), u"");  // a camera, no hub
@@ -253,9 +261,10 @@ class UsbTopologyLengthFault : public UsbTopologyLookup, public testing::WithPar
 
 TEST_P(UsbTopologyLengthFault, IsRefusedNotBelieved) {
     const LengthFault& c = GetParam();
-    const std::string faulty = c.node == FaultyNode::Camera    ? deviceId(quiloMain_)
-                               : c.node == FaultyNode::RootHub ? winapi::rootHubInstanceId(1)
-                                                               : winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, ""));
+    const std::string faulty = c.node == FaultyNode::Camera ? deviceId(quiloMain_)
+                               : c.node == FaultyNode::RootHub
+                                   ? winapi::rootHubInstanceId(1)
+                                   : winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, ""));
     change(faulty, [&](winapi::DeviceNode& n) { n.reportedNameLength = c.length; });
     kxtest::LogCapture log;
     const Lookup result = lookUp(quiloMain_);

@@ -33,7 +33,8 @@ std::vector<UvcDeviceInfo> listUvcDevices() {
 
 std::vector<std::string> pathsOf(const std::vector<UvcDeviceInfo>& records) {
     std::vector<std::string> paths;
-    for (const UvcDeviceInfo& record : records) paths.push_back(record.path);
+    for (const UvcDeviceInfo& record : records)
+        paths.push_back(record.path);
     return paths;
 }
 
@@ -48,8 +49,9 @@ TEST(UvcEnumeration, FailsWhileMediaFoundationIsNotStarted) {
         listUvcDevices();
         FAIL() << "nothing raised";
     } catch (const windows_pal_exception& e) {
-        EXPECT_STREQ(e.what(), "MFCreateAttributes( &pAttributes, 1 ) returned: HResult 0xc00d36b0: "
-                               "\"Platform not initialized. Please call MFStartup().\"");
+        EXPECT_STREQ(e.what(),
+                     "MFCreateAttributes( &pAttributes, 1 ) returned: HResult 0xc00d36b0: "
+                     "\"Platform not initialized. Please call MFStartup().\"");
     }
 }
 
@@ -162,7 +164,8 @@ struct EqualityCase {
 class UvcDeviceInfoEquality : public testing::TestWithParam<EqualityCase> {};
 
 TEST_P(UvcDeviceInfoEquality, ComparesTheIdentityOnly) {
-    const UvcDeviceInfo original{.vid = 0x3A7E, .pid = 0x0636, .mi = 2, .uid = "1a2b3c4d", .path = usbLink(0x0636, 2, "1a2b3c4d")};
+    const UvcDeviceInfo original{
+        .vid = 0x3A7E, .pid = 0x0636, .mi = 2, .uid = "1a2b3c4d", .path = usbLink(0x0636, 2, "1a2b3c4d")};
     UvcDeviceInfo changed = original;
     GetParam().change(changed);
     EXPECT_EQ(changed == original, GetParam().stillEqual);
@@ -218,7 +221,8 @@ TEST_P(UvcEnumerationFamilies, RecordsCarryTheNamesOfTheCamerasUsbLocation) {
         listed.insert(record.path);
         const kxemu::UsbDeviceDescription* device = nullptr;
         for (const auto& candidate : camera.devices) {
-            if (candidate.pid == record.pid) device = &candidate;
+            if (candidate.pid == record.pid)
+                device = &candidate;
         }
         ASSERT_NE(device, nullptr) << record.path;
         EXPECT_EQ(record.uid, uidOf(*device));
@@ -234,15 +238,32 @@ TEST_P(UvcEnumerationFamilies, RecordsCarryTheNamesOfTheCamerasUsbLocation) {
     EXPECT_EQ(hubIds.size(), 1u) << "every part of a camera hangs on one hub";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, UvcEnumerationFamilies,
-    testing::Values(FamilyCase{"Quilo", [] { return kxemu::quiloCamera({1, {2}}); }},
-                    FamilyCase{"QuiloOnAnotherBus", [] { return kxemu::quiloCamera({3, {1}}, "QL0002", 0x0632, 0x0501); }},
-                    FamilyCase{"Quilo2", [] { return kxemu::quilo2Camera({1, {4}}); }},
-                    FamilyCase{"Tof", [] { return kxemu::tofCamera({1, {1}}); }},
-                    FamilyCase{"TofWithoutSerial", [] { return kxemu::tofCamera({2, {3}}, "", 0x053E, false); }},
-                    FamilyCase{"Bellwick", [] { return kxemu::bellwickCamera({1, {6}}, "BW0001", true); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, UvcEnumerationFamilies,
+                         testing::Values(FamilyCase{"Quilo",
+                                                    [] {
+                                                        return kxemu::quiloCamera({1, {2}});
+                                                    }},
+                                         FamilyCase{"QuiloOnAnotherBus",
+                                                    [] {
+                                                        return kxemu::quiloCamera({3, {1}}, "QL0002", 0x0632, 0x0501);
+                                                    }},
+                                         FamilyCase{"Quilo2",
+                                                    [] {
+                                                        return kxemu::quilo2Camera({1, {4}});
+                                                    }},
+                                         FamilyCase{"Tof",
+                                                    [] {
+                                                        return kxemu::tofCamera({1, {1}});
+                                                    }},
+                                         FamilyCase{"TofWithoutSerial",
+                                                    [] {
+                                                        return kxemu::tofCamera({2, {3}}, "", 0x053E, false);
+                                                    }},
+                                         FamilyCase{"Bellwick",
+                                                    [] {
+                                                        return kxemu::bellwickCamera({1, {6}}, "BW0001", true);
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UvcEnumerationFamilies, ListsWhileCamerasComeAndGo) {
     const kxemu::CameraDescription tof = kxemu::tofCamera({1, {1}});
@@ -264,7 +285,8 @@ TEST_F(UvcEnumerationFamilies, ListsWhileCamerasComeAndGo) {
         listers.emplace_back([&] {
             while (!done) {
                 for (const UvcDeviceInfo& record : listUvcDevices()) {
-                    if (!known.contains(record.path)) ++unknown;
+                    if (!known.contains(record.path))
+                        ++unknown;
                 }
             }
         });
@@ -274,7 +296,8 @@ TEST_F(UvcEnumerationFamilies, ListsWhileCamerasComeAndGo) {
         host_.detach(quilo);
     }
     done = true;
-    for (std::thread& lister : listers) lister.join();
+    for (std::thread& lister : listers)
+        lister.join();
     EXPECT_EQ(unknown, 0);
     EXPECT_EQ(listUvcDevices().size(), tof.devices[0].uvc.size());
 }

@@ -78,17 +78,18 @@ class WinapiError : public testing::TestWithParam<LastErrorCase> {};
 TEST_P(WinapiError, CarriesTheCallAndTheSystemMessageOfTheLastError) {
     SetLastError(GetParam().code);
     const winapi_error error("CreateWindow failed");
-    EXPECT_EQ(std::string(error.what()), std::string("CreateWindow failed Last Error: ") + GetParam().systemText + "\n");
+    EXPECT_EQ(std::string(error.what()),
+              std::string("CreateWindow failed Last Error: ") + GetParam().systemText + "\n");
     const std::runtime_error& asRuntimeError = error;
     EXPECT_STREQ(asRuntimeError.what(), error.what());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, WinapiError,
-                         testing::Values(LastErrorCase{ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-                                         LastErrorCase{ERROR_ALREADY_EXISTS,
-                                                       "Cannot create a file when that file already exists.\r\n"},
-                                         LastErrorCase{ERROR_SUCCESS, "The operation completed successfully.\r\n"},
-                                         LastErrorCase{0x00ABCDEF, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, WinapiError,
+    testing::Values(LastErrorCase{ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+                    LastErrorCase{ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
+                    LastErrorCase{ERROR_SUCCESS, "The operation completed successfully.\r\n"},
+                    LastErrorCase{0x00ABCDEF, ""}));
 
 TEST(WinapiError, ReadsTheLastErrorOfItsOwnThread) {
     SetLastError(ERROR_ALREADY_EXISTS);

@@ -25,7 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{u"caf\u00e9", "caf\xc3\xa9"}, ConversionCase{u"\u20ac", "\xe2\x82\xac"},
                     ConversionCase{u"\U0001F600", "\xf0\x9f\x98\x80"},
                     // unpaired surrogates become U+FFFD, as the system converts without flags
-                    ConversionCase{std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xef\xbf\xbd" "b"},
+                    ConversionCase{std::u16string{u'a', char16_t(0xD800), u'b'},
+                                   "a\xef\xbf\xbd"
+                                   "b"},
                     ConversionCase{std::u16string{char16_t(0xDC00)}, "\xef\xbf\xbd"}));
 
 TEST(WcharToUtf8, RaisesWithTheLastErrorWhenNothingConverts) {

@@ -30,9 +30,9 @@ HRESULT comStateFor(DWORD model) {
 }
 
 uint64_t systemMilliseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 TEST(WmfPal, KeepsComAndMediaFoundationStartedWhileItLives) {

@@ -52,7 +52,8 @@ TEST(ComObject, ReferencesFromManyThreadsBalance) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(activate->AddRef(), 2u);
     activate->Release();
     activate.Reset();

@@ -48,14 +48,16 @@ protected:
 
 TEST_F(DeviceTreeApi, InterfaceDetailFollowsTheTwoCallRule) {
     const std::u16string id = toUtf16(instanceId());
-    HDEVINFO set = SetupDiGetClassDevsW(nullptr, id.c_str(), nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(nullptr, id.c_str(), nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES | DIGCF_DEVICEINTERFACE);
     ASSERT_NE(set, INVALID_HANDLE_VALUE);
-    SP_DEVICE_INTERFACE_DATA interface{sizeof(SP_DEVICE_INTERFACE_DATA)};
+    SP_DEVICE_INTERFACE_DATA interface { sizeof(SP_DEVICE_INTERFACE_DATA) };
     ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USB_DEVICE, 0, &interface));
     EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USB_DEVICE, 1, &interface));
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
 
-    const std::string path = devicePath(device().vid, device().pid, deviceInstancePart(device().location, device().serial));
+    const std::string path =
+        devicePath(device().vid, device().pid, deviceInstancePart(device().location, device().serial));
     DWORD required = 0;
     EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailW(set, &interface, nullptr, 0, &required, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
@@ -80,7 +82,8 @@ TEST_F(DeviceTreeApi, InterfaceDetailFollowsTheTwoCallRule) {
     const std::string driverKey = host_.deviceHost().tree()->find(instanceId())->driverKey;
     ASSERT_EQ(required, (driverKey.size() + 1) * 2);
     std::vector<BYTE> key(required);
-    EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(set, &owner, SPDRP_DRIVER, &type, key.data(), required - 2, nullptr));
+    EXPECT_FALSE(
+        SetupDiGetDeviceRegistryPropertyW(set, &owner, SPDRP_DRIVER, &type, key.data(), required - 2, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(set, &owner, SPDRP_DRIVER, &type, key.data(), required, nullptr));
     EXPECT_EQ(type, REG_SZ);
@@ -94,12 +97,14 @@ TEST_F(DeviceTreeApi, InterfaceDetailFollowsTheTwoCallRule) {
 }
 
 TEST_F(DeviceTreeApi, ASetIsASnapshotAndNodesAreReachedByDevInst) {
-    HDEVINFO set = SetupDiGetClassDevsExW(&GUID_DEVCLASS_CAMERA, nullptr, nullptr, DIGCF_PRESENT, nullptr, nullptr, nullptr);
+    HDEVINFO set =
+        SetupDiGetClassDevsExW(&GUID_DEVCLASS_CAMERA, nullptr, nullptr, DIGCF_PRESENT, nullptr, nullptr, nullptr);
     ASSERT_NE(set, INVALID_HANDLE_VALUE);
     host_.detach(camera_);
     std::vector<DEVINST> listed;
     SP_DEVINFO_DATA node{sizeof(SP_DEVINFO_DATA)};
-    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &node); ++i) listed.push_back(node.DevInst);
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &node); ++i)
+        listed.push_back(node.DevInst);
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
     EXPECT_EQ(listed.size(), device().uvc.size());  // listed although gone meanwhile
     ULONG length = 0;
@@ -118,7 +123,8 @@ TEST_F(DeviceTreeApi, ASetIsASnapshotAndNodesAreReachedByDevInst) {
 
     DEVINST up = parent.devInst;
     int levels = 0;
-    while (CM_Get_Parent(&up, up, 0) == CR_SUCCESS) ++levels;
+    while (CM_Get_Parent(&up, up, 0) == CR_SUCCESS)
+        ++levels;
     EXPECT_EQ(levels, 2);  // root hub, host controller
     EXPECT_EQ(CM_Get_Parent(&up, up, 0), CR_NO_SUCH_DEVNODE);
 }
@@ -129,15 +135,18 @@ TEST_F(DeviceTreeApi, HubControlsFillTheirPackedRecords) {
     ASSERT_NE(controller, INVALID_HANDLE_VALUE);
     std::vector<BYTE> record(6, 0);
     DWORD returned = 0;
-    ASSERT_TRUE(DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), 6, &returned, nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), 6, &returned, nullptr));
     const std::string rootHubName = rootHubPath(1).substr(4);
     ULONG length = 0;
     std::memcpy(&length, record.data(), 4);
     EXPECT_EQ(length, 4 + (rootHubName.size() + 1) * 2);
     record.assign(length, 0);
-    ASSERT_TRUE(DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), length, &returned, nullptr));
+    ASSERT_TRUE(DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), length, &returned,
+                                nullptr));
     EXPECT_EQ(toUtf8(reinterpret_cast<const WCHAR*>(record.data() + 4)), rootHubName);
-    EXPECT_FALSE(DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), 5, &returned, nullptr));
+    EXPECT_FALSE(
+        DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, record.data(), 5, &returned, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     CloseHandle(controller);
 
@@ -154,7 +163,7 @@ TEST_F(DeviceTreeApi, HubControlsFillTheirPackedRecords) {
     EXPECT_EQ(returned, 35u);
     EXPECT_EQ(bytes[6] | bytes[7] << 8, device().bcdUsb);  // bcdUSB
     EXPECT_EQ(bytes[14] | bytes[15] << 8, device().pid);   // idProduct
-    EXPECT_EQ(bytes[24], 0);                                // not a hub
+    EXPECT_EQ(bytes[24], 0);                               // not a hub
     EXPECT_EQ(bytes[31], DeviceConnected);
     ASSERT_TRUE(connection(1, bytes));
     EXPECT_EQ(bytes[31], NoDeviceConnected);

@@ -142,7 +142,8 @@ protected:
 TEST_P(DeviceSourceListing, FiltersBySourceTypeAndCategory) {
     const ListingCase& c = GetParam();
     auto attributes = newAttributes();
-    for (const auto& [key, value] : c.attributes) attributes->SetGUID(key, value);
+    for (const auto& [key, value] : c.attributes)
+        attributes->SetGUID(key, value);
     IMFActivate** sources = nullptr;
     UINT32 count = 99;
     ASSERT_EQ(MFEnumDeviceSources(attributes.Get(), &sources, &count), c.result);
@@ -150,8 +151,9 @@ TEST_P(DeviceSourceListing, FiltersBySourceTypeAndCategory) {
     for (UINT32 i = 0; i < count; ++i) {
         WCHAR* link = nullptr;
         UINT32 length = 0;
-        EXPECT_EQ(sources[i]->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &link, &length),
-                  S_OK);
+        EXPECT_EQ(
+            sources[i]->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &link, &length),
+            S_OK);
         links.push_back(toUtf8(link));
         CoTaskMemFree(link);
         EXPECT_EQ(sources[i]->Release(), 0u);
@@ -164,7 +166,8 @@ TEST_P(DeviceSourceListing, FiltersBySourceTypeAndCategory) {
     }
 }
 
-const std::pair<GUID, GUID> kVideoCapture{MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID};
+const std::pair<GUID, GUID> kVideoCapture{MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE,
+                                          MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID};
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, DeviceSourceListing,
@@ -175,9 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                     S_OK,
                     {"sensor", "both"}},
         ListingCase{"OtherCategory",
-                    {kVideoCapture, {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_CATEGORY, KSCATEGORY_CAPTURE}}, S_OK, {}},
+                    {kVideoCapture, {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_CATEGORY, KSCATEGORY_CAPTURE}},
+                    S_OK,
+                    {}},
         ListingCase{"AudioCapture",
-                    {{MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID}}, S_OK, {}},
+                    {{MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID}},
+                    S_OK,
+                    {}},
         ListingCase{"NoSourceType", {}, MF_E_ATTRIBUTENOTFOUND, {}},
         ListingCase{"UnknownSourceType", {{MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, KSCATEGORY_CAPTURE}}, E_INVALIDARG, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -23,7 +23,8 @@
 namespace winapi {
 namespace {
 
-const std::string kLink = "\\\\?\\usb#vid_3a7e&pid_0660&mi_00#6&1234abcd&0&0000#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global";
+const std::string kLink =
+    "\\\\?\\usb#vid_3a7e&pid_0660&mi_00#6&1234abcd&0&0000#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global";
 
 // Records what the reader reports; a test can wait for a count of callbacks.
 class RecordingCallback : public ComObject<IMFSourceReaderCallback> {
@@ -133,7 +134,8 @@ protected:
 TEST_F(StandInReader, DeviceSourcesAreFoundByLinkWithoutRegardToCase) {
     ComPtr<IMFMediaSource> source;
     std::string upper = kLink;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(openSource(upper, source), S_OK);
     EXPECT_EQ(openSource(kLink + "x", source), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(openSource(kLink + "-bare", source), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));

@@ -27,7 +27,9 @@ TEST(TextConversion, ReportsTheSizeThenConvertsWhenItFits) {
 }
 
 TEST(TextConversion, InvalidTextIsReplacedUnlessRefused) {
-    const std::string invalid = "a\xff" "b\xc0\xaf";  // a stray byte, an overlong slash
+    const std::string invalid =
+        "a\xff"
+        "b\xc0\xaf";  // a stray byte, an overlong slash
     EXPECT_EQ(toUtf16(invalid), u"a\ufffdb\ufffd\ufffd");
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, invalid.data(), -1, nullptr, 0), 0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);

@@ -49,7 +49,8 @@ LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         for (size_t at = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);; at += 2) {
             char16_t unit = 0;
             std::memcpy(&unit, bytes + at, 2);
-            if (unit == 0) break;
+            if (unit == 0)
+                break;
             entry.recordName += unit;
         }
     }

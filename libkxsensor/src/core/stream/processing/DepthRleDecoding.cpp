@@ -42,9 +42,7 @@ size_t decodeRuns(const uint8_t* in, size_t n, uint8_t* out, size_t limit) {
     return written;
 }
 
-size_t packedRowBytes(uint32_t width) {
-    return size_t{width} + width / 2 + width / 4;
-}
+size_t packedRowBytes(uint32_t width) { return size_t{width} + width / 2 + width / 4; }
 
 void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* pixels) {
     const size_t stride = packedRowBytes(width);

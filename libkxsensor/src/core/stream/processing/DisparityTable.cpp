@@ -23,8 +23,8 @@ void buildDisparityTable(const DepthProcessParam& param, DisparityTable& table) 
     const double lower = double(uint32_t(param.minDepth)) * 0.9;
     const double upper = double(uint32_t(param.maxDepth)) * 1.1;
     for (int32_t code = 1; code <= 4094; ++code) {
-        const double x = (double(int32_t(uint32_t(code) - uint32_t(offset))) / param.subpixelScale - 0.375) *
-                         param.pixelSize;
+        const double x =
+            (double(int32_t(uint32_t(code) - uint32_t(offset))) / param.subpixelScale - 0.375) * param.pixelSize;
         const double z =
             (param.referenceDistance * x / (double(param.baselineFactor) - x) + param.referenceDistance) * 10.0;
         if (z > lower && upper > z) {  // false for NaN

@@ -11,7 +11,7 @@ struct HidDeviceInfo {
     uint16_t vid = 0;
     uint16_t pid = 0;
     uint16_t mi = 0;
-    std::string uid;  // may be empty
+    std::string uid;   // may be empty
     std::string path;  // the same text as id
     std::string serial;
     uint32_t usbSpec = 0;

@@ -83,8 +83,7 @@ bool KxVendorDevice::sendBulkData(const std::vector<uint8_t>& data) {
     }
     uint32_t transferred = 0;
     return messenger_->bulkTransfer(bulkOutEndpoint_, const_cast<uint8_t*>(data.data()),
-                                    static_cast<uint32_t>(data.size()), transferred,
-                                    kTimeout) == KX_USB_STATUS_SUCCESS;
+                                    static_cast<uint32_t>(data.size()), transferred, kTimeout) == KX_USB_STATUS_SUCCESS;
 }
 
 }  // namespace libkxsensor::pal

@@ -28,9 +28,7 @@ bool isListedVendorInterface(const UsbInterfaceInfo& info) {
 }
 }  // namespace
 
-std::vector<UsbDeviceInfo> queryUsbDeviceInfo() {
-    return usbDeviceInfoCache.refresh(isListedVendorInterface);
-}
+std::vector<UsbDeviceInfo> queryUsbDeviceInfo() { return usbDeviceInfoCache.refresh(isListedVendorInterface); }
 
 std::shared_ptr<VendorDevice> createVendorDevice(UsbDeviceInfo info) {
     std::shared_ptr<UsbDevice> usbDevice = usbDeviceInfoCache.createUsbDeviceFor(info.id, LIBUSB_CLASS_VENDOR_SPEC);

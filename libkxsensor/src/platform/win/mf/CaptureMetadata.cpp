@@ -43,8 +43,8 @@ std::optional<CaptureMetadata> parseMetadataItem(uint8_t* item, uint32_t length,
 
 SampleMetadata::SampleMetadata(IMFSample* sample) {
     winapi::ComPtr<IMFAttributes> attributes;
-    if (sample == nullptr || FAILED(sample->QueryInterface(IMFAttributes::iid, reinterpret_cast<void**>(
-                                                                                   attributes.ReleaseAndGetAddressOf())))) {
+    if (sample == nullptr || FAILED(sample->QueryInterface(
+                                 IMFAttributes::iid, reinterpret_cast<void**>(attributes.ReleaseAndGetAddressOf())))) {
         return;
     }
     winapi::ComPtr<IUnknown> unknown;

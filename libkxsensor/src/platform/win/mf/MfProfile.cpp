@@ -33,14 +33,16 @@ mf_profile readMfProfile(uint32_t streamIndex, IMFMediaType* mediaType) {
                  MFGetAttributeSize(mediaType, MF_MT_FRAME_SIZE, &width, &height));
     mf_profile profile;
     profile.index = streamIndex;
-    checkHresult("MFGetAttributeRatio( pMediaType, MF_MT_FRAME_RATE_RANGE_MIN, &frameRateMin.numerator, "
-                 "&frameRateMin.denominator )",
-                 MFGetAttributeRatio(mediaType, MF_MT_FRAME_RATE_RANGE_MIN, &profile.frameRateMin.numerator,
-                                     &profile.frameRateMin.denominator));
-    checkHresult("MFGetAttributeRatio( pMediaType, MF_MT_FRAME_RATE_RANGE_MAX, &frameRateMax.numerator, "
-                 "&frameRateMax.denominator )",
-                 MFGetAttributeRatio(mediaType, MF_MT_FRAME_RATE_RANGE_MAX, &profile.frameRateMax.numerator,
-                                     &profile.frameRateMax.denominator));
+    checkHresult(
+        "MFGetAttributeRatio( pMediaType, MF_MT_FRAME_RATE_RANGE_MIN, &frameRateMin.numerator, "
+        "&frameRateMin.denominator )",
+        MFGetAttributeRatio(mediaType, MF_MT_FRAME_RATE_RANGE_MIN, &profile.frameRateMin.numerator,
+                            &profile.frameRateMin.denominator));
+    checkHresult(
+        "MFGetAttributeRatio( pMediaType, MF_MT_FRAME_RATE_RANGE_MAX, &frameRateMax.numerator, "
+        "&frameRateMax.denominator )",
+        MFGetAttributeRatio(mediaType, MF_MT_FRAME_RATE_RANGE_MAX, &profile.frameRateMax.numerator,
+                            &profile.frameRateMax.denominator));
     // a/b > c/d by cross-multiplication: exact, and a zero denominator counts as infinitely fast.
     const auto faster = [](const mf_fraction& a, const mf_fraction& c) {
         return uint64_t{a.numerator} * c.denominator > uint64_t{c.numerator} * a.denominator;

@@ -58,9 +58,10 @@ struct TaskMemFree {
 std::string symbolicLink(IMFActivate* device) {
     WCHAR* name = nullptr;
     UINT32 length = 0;
-    checkHresult("pDevice->GetAllocatedString( MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &wchar_name, "
-                 "&length )",
-                 device->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &name, &length));
+    checkHresult(
+        "pDevice->GetAllocatedString( MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &wchar_name, "
+        "&length )",
+        device->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &name, &length));
     const std::unique_ptr<WCHAR, TaskMemFree> owned(name);
     return wcharToUtf8(owned.get());
 }
@@ -84,7 +85,8 @@ void reportSource(IMFActivate* device, const UvcDeviceCallback& action) {
 void foreachUvcDevice(UvcDeviceCallback action) {
     for (const MfAttributeSet& attributeSet : mfVideoSourceAttributeSets) {
         winapi::ComPtr<IMFAttributes> attributes;
-        checkHresult("MFCreateAttributes( &pAttributes, 1 )", MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 1));
+        checkHresult("MFCreateAttributes( &pAttributes, 1 )",
+                     MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 1));
         for (const auto& [key, value] : attributeSet) {
             checkHresult("pAttributes->SetGUID( attribute_params.first, attribute_params.second )",
                          attributes->SetGUID(key, value));

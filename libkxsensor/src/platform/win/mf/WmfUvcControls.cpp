@@ -155,9 +155,10 @@ ControlRange WmfUvcDevice::getPuRange(uint32_t control) {
         return rangeOf(0, 1, 1, 1);
     }
     if (control == KX_SENSOR_PROPERTY_EXPOSURE_INT) {
-        checkHresult("getCameraControl()->GetRange( CameraControl_Exposure, &minVal, &maxVal, &steppingDelta, &defVal, "
-                     "&capsFlag )",
-                     getCameraControl()->GetRange(CameraControl_Exposure, &min, &max, &step, &def, &caps));
+        checkHresult(
+            "getCameraControl()->GetRange( CameraControl_Exposure, &minVal, &maxVal, &steppingDelta, &defVal, "
+            "&capsFlag )",
+            getCameraControl()->GetRange(CameraControl_Exposure, &min, &max, &step, &def, &caps));
         return rangeOf(exposureToLibrary(min), exposureToLibrary(max), step, exposureToLibrary(def));
     }
     if (const auto row = processingUnitRow(control)) {
@@ -169,8 +170,9 @@ ControlRange WmfUvcDevice::getPuRange(uint32_t control) {
         return rangeOf(0, 1, 1, 0);
     }
     if (control == KX_SENSOR_PROPERTY_ROLL_INT) {
-        checkHresult("getCameraControl()->GetRange( ct.property, &minVal, &maxVal, &steppingDelta, &defVal, &capsFlag )",
-                     getCameraControl()->GetRange(CameraControl_Roll, &min, &max, &step, &def, &caps));
+        checkHresult(
+            "getCameraControl()->GetRange( ct.property, &minVal, &maxVal, &steppingDelta, &defVal, &capsFlag )",
+            getCameraControl()->GetRange(CameraControl_Roll, &min, &max, &step, &def, &caps));
         return rangeOf(min, max, step, def);
     }
     throw std::runtime_error("unsupported control");
@@ -182,9 +184,10 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
         throw std::runtime_error("Extension control can not be initialized before use!");
     }
     winapi::ComPtr<IKsTopologyInfo> topologyInfo;
-    checkHresult("deviceSource_->QueryInterface( __uuidof( IKsTopologyInfo ), reinterpret_cast< void** >( "
-                 "&ks_topology_info ) )",
-                 deviceSource_.As(&topologyInfo));
+    checkHresult(
+        "deviceSource_->QueryInterface( __uuidof( IKsTopologyInfo ), reinterpret_cast< void** >( "
+        "&ks_topology_info ) )",
+        deviceSource_.As(&topologyInfo));
     DWORD nodes = 0;
     checkHresult("get_NumNodes", topologyInfo->get_NumNodes(&nodes));
     for (DWORD i = 0; i < nodes; ++i) {
@@ -195,10 +198,11 @@ void WmfUvcDevice::initXu(const ExtensionUnit& /*xu*/) {
         }
     }
     winapi::ComPtr<IUnknown> unknown;
-    checkHresult("ks_topology_info->CreateNodeInstance( xuNodeId_, IID_IUnknown, reinterpret_cast< LPVOID* >( "
-                 "&unknown ) )",
-                 topologyInfo->CreateNodeInstance(xuNodeId_, IID_IUnknown,
-                                                  reinterpret_cast<void**>(unknown.ReleaseAndGetAddressOf())));
+    checkHresult(
+        "ks_topology_info->CreateNodeInstance( xuNodeId_, IID_IUnknown, reinterpret_cast< LPVOID* >( "
+        "&unknown ) )",
+        topologyInfo->CreateNodeInstance(xuNodeId_, IID_IUnknown,
+                                         reinterpret_cast<void**>(unknown.ReleaseAndGetAddressOf())));
     checkHresult("unknown->QueryInterface( __uuidof( IKsControl ), reinterpret_cast< void** >( &xuKsControl_ ) )",
                  unknown.As(&xuKsControl_));
 }

@@ -74,12 +74,9 @@ void WmfUvcDevice::deliver(DWORD streamIndex, IMFSample* sample) {
             if (KXIniConfig::getInstance().timestampDebug) {
                 LOG(INFO) << "Get raw frame timestamp: " << systemTimeStamp;
             }
-            const FrameObject frame{currentLength,
-                                    metadata.metadata().size,
-                                    data,
-                                    metadata.metadata().payload,
-                                    systemTimeStamp,
-                                    metadata.metadata().deviceTimeStamp};
+            const FrameObject frame{
+                currentLength,   metadata.metadata().size,           data, metadata.metadata().payload,
+                systemTimeStamp, metadata.metadata().deviceTimeStamp};
             handedOn = true;
             (*callback)(profile, frame, FrameContinuation(buffer));
         }

@@ -104,12 +104,8 @@ void WmfUvcDevice::setPowerState(PowerState state) {
         return;
     }
     switch (state) {
-        case PowerState::On:
-            powerUp();
-            return;
-        case PowerState::Off:
-            powerDown();
-            return;
+    case PowerState::On: powerUp(); return;
+    case PowerState::Off: powerDown(); return;
     }
     throw std::runtime_error("illegal power state request");
 }
@@ -119,26 +115,28 @@ PowerState WmfUvcDevice::getPowerState() const { return powerState_; }
 void WmfUvcDevice::powerUp() {
     if (!deviceAttrs_) {
         winapi::ComPtr<IMFAttributes> attributes;
-        checkHresult("MFCreateAttributes( &device_attrs, 2 )", MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 2));
-        checkHresult("device_attrs->SetGUID( MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, type_guid )",
-                     attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE,
-                                         MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID));
+        checkHresult("MFCreateAttributes( &device_attrs, 2 )",
+                     MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 2));
+        checkHresult(
+            "device_attrs->SetGUID( MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, type_guid )",
+            attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID));
         checkHresult("device_attrs->SetString( did_guid, deviceId_.c_str() )",
                      attributes->SetString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, deviceId_.c_str()));
         deviceAttrs_ = std::move(attributes);
     }
     if (!readerAttrs_) {
         winapi::ComPtr<IMFAttributes> attributes;
-        checkHresult("MFCreateAttributes( &reader_attrs, 3 )", MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 3));
+        checkHresult("MFCreateAttributes( &reader_attrs, 3 )",
+                     MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 3));
         checkHresult("reader_attrs->SetUINT32( MF_SOURCE_READER_DISCONNECT_MEDIASOURCE_ON_SHUTDOWN, FALSE )",
                      attributes->SetUINT32(MF_SOURCE_READER_DISCONNECT_MEDIASOURCE_ON_SHUTDOWN, FALSE));
         checkHresult("reader_attrs->SetUINT32( MF_READWRITE_ENABLE_HARDWARE_TRANSFORMS, TRUE )",
                      attributes->SetUINT32(MF_READWRITE_ENABLE_HARDWARE_TRANSFORMS, TRUE));
-        const winapi::ComPtr<source_reader_callback> callback(
-            new source_reader_callback(shared_from_this(), signals_));
-        checkHresult("reader_attrs->SetUnknown( MF_SOURCE_READER_ASYNC_CALLBACK, static_cast< IUnknown* >( new "
-                     "source_reader_callback( shared_from_this() ) ) )",
-                     attributes->SetUnknown(MF_SOURCE_READER_ASYNC_CALLBACK, static_cast<IUnknown*>(callback.Get())));
+        const winapi::ComPtr<source_reader_callback> callback(new source_reader_callback(shared_from_this(), signals_));
+        checkHresult(
+            "reader_attrs->SetUnknown( MF_SOURCE_READER_ASYNC_CALLBACK, static_cast< IUnknown* >( new "
+            "source_reader_callback( shared_from_this() ) ) )",
+            attributes->SetUnknown(MF_SOURCE_READER_ASYNC_CALLBACK, static_cast<IUnknown*>(callback.Get())));
         readerAttrs_ = std::move(attributes);
     }
     {
@@ -150,9 +148,9 @@ void WmfUvcDevice::powerUp() {
     deviceSource_.As(&cameraControl_);
     deviceSource_.As(&videoProc_);
     winapi::ComPtr<IMFSourceReader> reader;
-    checkHresult("MFCreateSourceReaderFromMediaSource( deviceSource_, readerAttrs_, &streamReader_ )",
-                 MFCreateSourceReaderFromMediaSource(deviceSource_.Get(), readerAttrs_.Get(),
-                                                     reader.ReleaseAndGetAddressOf()));
+    checkHresult(
+        "MFCreateSourceReaderFromMediaSource( deviceSource_, readerAttrs_, &streamReader_ )",
+        MFCreateSourceReaderFromMediaSource(deviceSource_.Get(), readerAttrs_.Get(), reader.ReleaseAndGetAddressOf()));
     {
         std::lock_guard lock(readerMutex_);
         streamReader_ = reader;

@@ -21,8 +21,7 @@ public:
     ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     // From a pointer to an object that implements T.
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    ComPtr(ComPtr<U> other) : object_(other.Detach()) {}
+    requires std::is_convertible_v<U*, T*> ComPtr(ComPtr<U> other) : object_(other.Detach()) {}
     ~ComPtr() { release(); }
 
     ComPtr& operator=(ComPtr other) noexcept {

@@ -30,7 +30,8 @@ constexpr std::string_view kDevicePrefix = "\\\\.\\";
 constexpr std::string_view kHostController = "HCD";
 
 std::optional<uint32_t> hostControllerNumber(std::string_view name) {
-    if (name.size() <= kHostController.size() || !equalIgnoringCase(name.substr(0, kHostController.size()), kHostController)) {
+    if (name.size() <= kHostController.size() ||
+        !equalIgnoringCase(name.substr(0, kHostController.size()), kHostController)) {
         return std::nullopt;
     }
     uint32_t number = 0;
@@ -103,8 +104,9 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID input, DWORD inputSize, L
         return FALSE;
     }
     const winapi::IoBuffers buffers{static_cast<const BYTE*>(input), inputSize, static_cast<BYTE*>(output), outputSize};
-    const DWORD error = device->isHostController ? winapi::hostControllerControl(*tree, *node, code, buffers, *bytesReturned)
-                                                 : winapi::hubControl(*tree, *node, code, buffers, *bytesReturned);
+    const DWORD error = device->isHostController
+                            ? winapi::hostControllerControl(*tree, *node, code, buffers, *bytesReturned)
+                            : winapi::hubControl(*tree, *node, code, buffers, *bytesReturned);
     SetLastError(error);
     return error == ERROR_SUCCESS ? TRUE : FALSE;
 }

@@ -115,8 +115,8 @@ DWORD connectionName(const DeviceTree& tree, const DeviceNode& hub, const IoBuff
     const std::string name = driverKey ? device->driverKey : DeviceTree::hubName(*device);
     const ULONG index = port;
     std::memcpy(io.output, &index, sizeof index);
-    return writeNameRecord(io, offsetof(USB_NODE_CONNECTION_NAME, ActualLength), offsetof(USB_NODE_CONNECTION_NAME, NodeName),
-                           name, device->reportedNameLength, written);
+    return writeNameRecord(io, offsetof(USB_NODE_CONNECTION_NAME, ActualLength),
+                           offsetof(USB_NODE_CONNECTION_NAME, NodeName), name, device->reportedNameLength, written);
 }
 
 }  // namespace
@@ -139,16 +139,11 @@ DWORD hostControllerControl(const DeviceTree& tree, const DeviceNode& controller
 
 DWORD hubControl(const DeviceTree& tree, const DeviceNode& hub, DWORD code, const IoBuffers& io, DWORD& written) {
     switch (code) {
-        case IOCTL_USB_GET_NODE_INFORMATION:
-            return nodeInformation(hub, io, written);
-        case IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX:
-            return connectionInformation(tree, hub, io, written);
-        case IOCTL_USB_GET_NODE_CONNECTION_NAME:
-            return connectionName(tree, hub, io, false, written);
-        case IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME:
-            return connectionName(tree, hub, io, true, written);
-        default:
-            return ERROR_INVALID_FUNCTION;
+    case IOCTL_USB_GET_NODE_INFORMATION: return nodeInformation(hub, io, written);
+    case IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX: return connectionInformation(tree, hub, io, written);
+    case IOCTL_USB_GET_NODE_CONNECTION_NAME: return connectionName(tree, hub, io, false, written);
+    case IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME: return connectionName(tree, hub, io, true, written);
+    default: return ERROR_INVALID_FUNCTION;
     }
 }
 

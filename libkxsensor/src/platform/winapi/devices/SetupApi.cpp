@@ -153,7 +153,8 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA device, const
     if (!set) {
         return FALSE;
     }
-    if (interfaceClass == nullptr || interfaceData == nullptr || (device != nullptr && !winapi::deviceOf(*set, device))) {
+    if (interfaceClass == nullptr || interfaceData == nullptr ||
+        (device != nullptr && !winapi::deviceOf(*set, device))) {
         return fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     if (interfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
@@ -192,8 +193,8 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA
     }
     constexpr DWORD kFixedPart = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
     if ((detail == nullptr && detailSize != 0) ||
-        (detail != nullptr && (detail->cbSize != sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) ||
-                               detailSize < kFixedPart + sizeof(WCHAR)))) {
+        (detail != nullptr &&
+         (detail->cbSize != sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) || detailSize < kFixedPart + sizeof(WCHAR)))) {
         return fail(ERROR_INVALID_USER_BUFFER, FALSE);
     }
     const std::u16string path = winapi::toUtf16(interface->path);

@@ -7,7 +7,7 @@
 
 #include "platform/winapi/base/WinTypes.hpp"
 
-inline constexpr DWORD IOCTL_USB_GET_ROOT_HUB_NAME = 0x220408;  // to a host controller
+inline constexpr DWORD IOCTL_USB_GET_ROOT_HUB_NAME = 0x220408;     // to a host controller
 inline constexpr DWORD IOCTL_USB_GET_NODE_INFORMATION = 0x220408;  // to a hub
 inline constexpr DWORD IOCTL_USB_GET_NODE_CONNECTION_NAME = 0x220414;
 inline constexpr DWORD IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME = 0x220420;

@@ -121,7 +121,8 @@ bool DeviceHost::removeVideoSource(std::string_view symbolicLink) {
     std::lock_guard lock(mutex_);
     auto sources = std::make_shared<std::vector<VideoSource>>(*sources_);
     const size_t before = sources->size();
-    std::erase_if(*sources, [&](const VideoSource& source) { return equalIgnoringCase(source.symbolicLink, symbolicLink); });
+    std::erase_if(*sources,
+                  [&](const VideoSource& source) { return equalIgnoringCase(source.symbolicLink, symbolicLink); });
     if (sources->size() == before) {
         return false;
     }

@@ -35,11 +35,11 @@ struct DeviceNode {
     std::string instanceId;        // at most MAX_DEVICE_ID_LEN characters
     std::string parentInstanceId;  // empty for a root of the tree
     GUID setupClass{};
-    std::string driverKey;         // the SPDRP_DRIVER property; empty when no driver is bound
+    std::string driverKey;  // the SPDRP_DRIVER property; empty when no driver is bound
     std::vector<DeviceInterface> interfaces;
-    std::optional<UsbConnection> connection;        // the node sits on a port of its parent hub
-    uint8_t hubPortCount = 0;                       // non-zero: the node is a hub (root hubs too)
-    std::optional<uint32_t> hostControllerNumber;   // opened as "\\.\HCD<n>"
+    std::optional<UsbConnection> connection;       // the node sits on a port of its parent hub
+    uint8_t hubPortCount = 0;                      // non-zero: the node is a hub (root hubs too)
+    std::optional<uint32_t> hostControllerNumber;  // opened as "\\.\HCD<n>"
     // A fault to script: the length hubs report (ActualLength) for records that name this node
     // (its connection name, its driver key, a root hub's name) instead of the true one.
     std::optional<uint32_t> reportedNameLength;

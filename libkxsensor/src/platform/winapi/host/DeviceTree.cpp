@@ -37,7 +37,8 @@ const DeviceNode* DeviceTree::parentOf(const DeviceNode& node) const {
 
 const DeviceNode* DeviceTree::childOnPort(const DeviceNode& hub, uint8_t port) const {
     return findIf(nodes_, [&](const DeviceNode& node) {
-        return node.connection && node.connection->port == port && equalIgnoringCase(node.parentInstanceId, hub.instanceId);
+        return node.connection && node.connection->port == port &&
+               equalIgnoringCase(node.parentInstanceId, hub.instanceId);
     });
 }
 

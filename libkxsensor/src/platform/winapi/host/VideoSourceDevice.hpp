@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/winapi/base/Guid.hpp"
 #include "platform/winapi/base/ErrorCodes.hpp"
+#include "platform/winapi/base/Guid.hpp"
 #include "platform/winapi/base/WinTypes.hpp"
 #include "platform/winapi/ks/KsControl.hpp"
 

@@ -212,8 +212,10 @@ private:
     }
 
     SourceState state_;
-    ControlsObject<IAMCameraControl, ControlInterface::CameraControl> cameraControl_{static_cast<IMFMediaSource&>(*this), state_};
-    ControlsObject<IAMVideoProcAmp, ControlInterface::VideoProcAmp> videoProc_{static_cast<IMFMediaSource&>(*this), state_};
+    ControlsObject<IAMCameraControl, ControlInterface::CameraControl> cameraControl_{
+        static_cast<IMFMediaSource&>(*this), state_};
+    ControlsObject<IAMVideoProcAmp, ControlInterface::VideoProcAmp> videoProc_{static_cast<IMFMediaSource&>(*this),
+                                                                               state_};
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ void countBufferLock(int delta) {
 }
 
 MediaBufferLocks mediaBufferLocks() {
-    return MediaBufferLocks{locksTaken.load(std::memory_order_acquire), locksOutstanding.load(std::memory_order_acquire)};
+    return MediaBufferLocks{locksTaken.load(std::memory_order_acquire),
+                            locksOutstanding.load(std::memory_order_acquire)};
 }
 
 }  // namespace winapi

@@ -22,8 +22,8 @@ namespace winapi {
 
 // Buffer locks of the whole process, so tests can tell whether a buffer was left locked.
 struct MediaBufferLocks {
-    uint64_t taken = 0;        // Lock calls that succeeded
-    int64_t outstanding = 0;   // of those, not yet balanced by an Unlock
+    uint64_t taken = 0;       // Lock calls that succeeded
+    int64_t outstanding = 0;  // of those, not yet balanced by an Unlock
 };
 
 MediaBufferLocks mediaBufferLocks();

@@ -123,9 +123,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             return nullptr;
         }
         const std::u16string name = winapi::textOf(className);
-        auto found = std::find_if(state.classes.begin(), state.classes.end(), [&](const winapi::WindowClass& c) {
-            return winapi::sameClassName(c.name, name);
-        });
+        auto found = std::find_if(state.classes.begin(), state.classes.end(),
+                                  [&](const winapi::WindowClass& c) { return winapi::sameClassName(c.name, name); });
         if (found == state.classes.end()) {
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;

@@ -16,7 +16,10 @@ inline const kxemu::UsbLocation kLocation{1, {3}};
 
 inline kxemu::MediaType type(const char* code, uint32_t width, uint32_t height, uint32_t fps = 30,
                              uint32_t denominator = 1) {
-    return kxemu::MediaType{.fourcc = kxemu::fourccCode(code), .width = width, .height = height, .fpsNumerator = fps,
+    return kxemu::MediaType{.fourcc = kxemu::fourccCode(code),
+                            .width = width,
+                            .height = height,
+                            .fpsNumerator = fps,
                             .fpsDenominator = denominator};
 }
 

@@ -66,21 +66,22 @@ TEST_P(ControlTable, ReachesItsProperty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ControlTable,
-    testing::Values(ControlCase{2005, UvcControlUnit::ProcessingUnit, 0, 0, -10},
-                    ControlCase{2009, UvcControlUnit::ProcessingUnit, 1, 50, 60},
-                    ControlCase{2014, UvcControlUnit::ProcessingUnit, 2, 0, 90},
-                    ControlCase{2008, UvcControlUnit::ProcessingUnit, 3, 64, 10},
-                    ControlCase{2006, UvcControlUnit::ProcessingUnit, 4, 50, 51},
-                    ControlCase{2010, UvcControlUnit::ProcessingUnit, 5, 300, 100},
-                    ControlCase{2004, UvcControlUnit::ProcessingUnit, 7, 4600, 5000},
-                    ControlCase{2013, UvcControlUnit::ProcessingUnit, 8, 1, 2},
-                    ControlCase{2002, UvcControlUnit::ProcessingUnit, 9, 0, 40},
-                    ControlCase{2015, UvcControlUnit::ProcessingUnit, 13, 1, 2},
-                    ControlCase{2011, UvcControlUnit::CameraTerminal, 2, 0, 3},
-                    ControlCase{2012, UvcControlUnit::CameraTerminal, 19, 0, 1}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::to_string(info.param.control); });
+INSTANTIATE_TEST_SUITE_P(Rows, ControlTable,
+                         testing::Values(ControlCase{2005, UvcControlUnit::ProcessingUnit, 0, 0, -10},
+                                         ControlCase{2009, UvcControlUnit::ProcessingUnit, 1, 50, 60},
+                                         ControlCase{2014, UvcControlUnit::ProcessingUnit, 2, 0, 90},
+                                         ControlCase{2008, UvcControlUnit::ProcessingUnit, 3, 64, 10},
+                                         ControlCase{2006, UvcControlUnit::ProcessingUnit, 4, 50, 51},
+                                         ControlCase{2010, UvcControlUnit::ProcessingUnit, 5, 300, 100},
+                                         ControlCase{2004, UvcControlUnit::ProcessingUnit, 7, 4600, 5000},
+                                         ControlCase{2013, UvcControlUnit::ProcessingUnit, 8, 1, 2},
+                                         ControlCase{2002, UvcControlUnit::ProcessingUnit, 9, 0, 40},
+                                         ControlCase{2015, UvcControlUnit::ProcessingUnit, 13, 1, 2},
+                                         ControlCase{2011, UvcControlUnit::CameraTerminal, 2, 0, 3},
+                                         ControlCase{2012, UvcControlUnit::CameraTerminal, 19, 0, 1}),
+                         [](const testing::TestParamInfo<ControlCase>& info) {
+                             return std::to_string(info.param.control);
+                         });
 
 TEST(ExposureUnits, ConvertBetweenLogSecondsAndHundredMicroseconds) {
     struct Case {
@@ -100,8 +101,7 @@ TEST_F(ColorControls, ExposureIsConvertedBothWays) {
     EXPECT_EQ(value, 156);  // the camera's -6
     ASSERT_TRUE(device_->setPu(KX_SENSOR_PROPERTY_EXPOSURE_INT, 312));
     EXPECT_EQ(function_->control(UvcControlUnit::CameraTerminal, 4)->value, -5);
-    EXPECT_EQ(valuesOf(device_->getPuRange(KX_SENSOR_PROPERTY_EXPOSURE_INT)),
-              (std::vector<int32_t>{1, 5000, 1, 156}));
+    EXPECT_EQ(valuesOf(device_->getPuRange(KX_SENSOR_PROPERTY_EXPOSURE_INT)), (std::vector<int32_t>{1, 5000, 1, 156}));
 }
 
 TEST_F(ColorControls, AnExposureOfZeroOrLessIsRefusedWithoutReachingTheCamera) {
@@ -135,11 +135,11 @@ TEST_P(AutoSwitch, OnIsAutomaticOffRestoresTheDefault) {
     EXPECT_TRUE(function_->control(c.unit, c.property)->automatic);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, AutoSwitch,
-    testing::Values(
-        AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL, UvcControlUnit::CameraTerminal, 4, -6},
-        AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL, UvcControlUnit::ProcessingUnit, 7, 4600}));
+INSTANTIATE_TEST_SUITE_P(Switches, AutoSwitch,
+                         testing::Values(AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL,
+                                                  UvcControlUnit::CameraTerminal, 4, -6},
+                                         AutoCase{KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL,
+                                                  UvcControlUnit::ProcessingUnit, 7, 4600}));
 
 TEST(WmfUvcControls, FixedRangesNeedNeitherPowerNorTheCamera) {
     EmulatedUvcCamera camera;

@@ -26,9 +26,9 @@ using kxtest::FrameRecorder;
 using kxtest::ReceivedFrame;
 
 uint64_t nowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at) {
@@ -73,7 +73,8 @@ TEST_P(WmfUvcFrames, CarryTheCameraBytesAndTimeStamps) {
     const kxemu::MediaType& mediaType = GetParam().type;
     EmulatedUvcCamera camera(cameraWithDepthTypes({mediaType}));
     const uint64_t before = nowMs();
-    Streaming stream(camera, StreamProfile{mediaType.width, mediaType.height, mediaType.fpsNumerator, mediaType.fourcc});
+    Streaming stream(camera,
+                     StreamProfile{mediaType.width, mediaType.height, mediaType.fpsNumerator, mediaType.fourcc});
     stream.device().startCallbacks();
     ASSERT_TRUE(stream.recorder().waitFor(4));
     stream.device().stopCallbacks();
@@ -139,21 +140,20 @@ kxemu::MetadataShape shape(uint32_t payload, std::optional<uint32_t> declared = 
     return kxemu::MetadataShape{true, id, payload, declared, bufferLength};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, WmfUvcMetadata,
-    testing::Values(MetadataCase{"HeaderOnly", shape(0), true, 0, ""},
-                    MetadataCase{"LargestPayload", shape(247), true, 247, ""},
-                    MetadataCase{"PayloadTooLarge", shape(248), false, 0,
-                                 "Invalid metadata payload, length248, expected [0-247]"},
-                    MetadataCase{"ShorterThanItsHeader", shape(16, 39), false, 0,
-                                 "Invalid metadata payload, length-1, expected [0-247]"},
-                    MetadataCase{"AnotherItem", shape(16, std::nullopt, 3), false, 0, ""},
-                    MetadataCase{"ClaimsMoreThanItsBuffer", shape(16, 120), false, 0,
-                                 "Metadata item of 120 bytes does not fit its buffer of 56 bytes"},
-                    MetadataCase{"BufferCutShort", shape(16, std::nullopt, 2, 30), false, 0,
-                                 "Metadata item of 56 bytes does not fit its buffer of 30 bytes"},
-                    MetadataCase{"None", kxemu::MetadataShape{.present = false}, false, 0, ""}),
-    [](const testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Items, WmfUvcMetadata,
+                         testing::Values(MetadataCase{"HeaderOnly", shape(0), true, 0, ""},
+                                         MetadataCase{"LargestPayload", shape(247), true, 247, ""},
+                                         MetadataCase{"PayloadTooLarge", shape(248), false, 0,
+                                                      "Invalid metadata payload, length248, expected [0-247]"},
+                                         MetadataCase{"ShorterThanItsHeader", shape(16, 39), false, 0,
+                                                      "Invalid metadata payload, length-1, expected [0-247]"},
+                                         MetadataCase{"AnotherItem", shape(16, std::nullopt, 3), false, 0, ""},
+                                         MetadataCase{"ClaimsMoreThanItsBuffer", shape(16, 120), false, 0,
+                                                      "Metadata item of 120 bytes does not fit its buffer of 56 bytes"},
+                                         MetadataCase{"BufferCutShort", shape(16, std::nullopt, 2, 30), false, 0,
+                                                      "Metadata item of 56 bytes does not fit its buffer of 30 bytes"},
+                                         MetadataCase{"None", kxemu::MetadataShape{.present = false}, false, 0, ""}),
+                         [](const testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
 
 TEST(WmfUvcDelivery, MetadataStartsWithTheEndOfTheSourceClockReference) {
     EmulatedUvcCamera camera(quickCamera());

@@ -66,11 +66,11 @@ TEST(WmfUvcDevice, ProfilesComeFromTheNativeTypesOfEveryStream) {
         {{type("Y10", 1280, 800, 5)}}));
     const auto device = camera.open(0);
     device->setPowerState(PowerState::On);
-    const std::vector<StreamProfile> expected = {
-        profile("YUY2", 1920, 1080, 29), profile("Y16", 640, 480, 60),  profile("GREY", 640, 400),
-        profile("GREY", 640, 400),       profile("GREY", 640, 400),     profile("Z16", 320, 240),
-        profile("pRAA", 8, 8),           profile("BYR2", 8, 8),         profile("MJPG", 1280, 800, 15),
-        profile("Y10", 1280, 800, 5)};
+    const std::vector<StreamProfile> expected = {profile("YUY2", 1920, 1080, 29), profile("Y16", 640, 480, 60),
+                                                 profile("GREY", 640, 400),       profile("GREY", 640, 400),
+                                                 profile("GREY", 640, 400),       profile("Z16", 320, 240),
+                                                 profile("pRAA", 8, 8),           profile("BYR2", 8, 8),
+                                                 profile("MJPG", 1280, 800, 15),  profile("Y10", 1280, 800, 5)};
     EXPECT_EQ(device->getProfiles(), expected);
 }
 
@@ -141,33 +141,34 @@ TEST_P(WmfUvcFailedStart, CleansUpAndReportsTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WmfUvcFailedStart,
-    testing::Values(
-        FailedStart{"FpsNotOffered", {profile("Y16", 64, 48, 30)}, [](kxemu::UvcFunctionDevice&) {},
-                    "Stream profile not found!"},
-        FailedStart{"SecondProfileNotOffered",
-                    {profile("Y16", 64, 48, 100), profile("NV12", 64, 48, 100)},
-                    [](kxemu::UvcFunctionDevice&) {},
-                    "Stream profile not found!"},
-        FailedStart{"SameStreamIndexTwice",
-                    {profile("Y16", 64, 48, 100), profile("YUY2", 64, 48, 100)},
-                    [](kxemu::UvcFunctionDevice&) {},
-                    "Camera already streaming via this stream index!"},
-        FailedStart{"RefusedMediaType",
-                    {profile("YUY2", 64, 48, 100)},
-                    [](kxemu::UvcFunctionDevice& f) { f.refuseFormat(0, 1, MF_E_INVALIDMEDIATYPE); },
-                    "Could not set Media Type. Device may be locked"},
-        FailedStart{"FirstSampleFailed",
-                    {profile("Y16", 64, 48, 100)},
-                    [](kxemu::UvcFunctionDevice& f) { f.failSamples(0, E_FAIL); },
-                    "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""},
-        // The samples of the running first stream do not stand in for the second one's.
-        FailedStart{"SecondStreamsFirstSampleFailed",
-                    {profile("Y16", 64, 48, 100), profile("GREY", 16, 8, 100)},
-                    [](kxemu::UvcFunctionDevice& f) {
-                        f.delayFirstFrame(std::chrono::milliseconds(100));
-                        f.failSamples(1, E_FAIL);
-                    },
-                    "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""}),
+    testing::Values(FailedStart{"FpsNotOffered",
+                                {profile("Y16", 64, 48, 30)},
+                                [](kxemu::UvcFunctionDevice&) {},
+                                "Stream profile not found!"},
+                    FailedStart{"SecondProfileNotOffered",
+                                {profile("Y16", 64, 48, 100), profile("NV12", 64, 48, 100)},
+                                [](kxemu::UvcFunctionDevice&) {},
+                                "Stream profile not found!"},
+                    FailedStart{"SameStreamIndexTwice",
+                                {profile("Y16", 64, 48, 100), profile("YUY2", 64, 48, 100)},
+                                [](kxemu::UvcFunctionDevice&) {},
+                                "Camera already streaming via this stream index!"},
+                    FailedStart{"RefusedMediaType",
+                                {profile("YUY2", 64, 48, 100)},
+                                [](kxemu::UvcFunctionDevice& f) { f.refuseFormat(0, 1, MF_E_INVALIDMEDIATYPE); },
+                                "Could not set Media Type. Device may be locked"},
+                    FailedStart{"FirstSampleFailed",
+                                {profile("Y16", 64, 48, 100)},
+                                [](kxemu::UvcFunctionDevice& f) { f.failSamples(0, E_FAIL); },
+                                "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""},
+                    // The samples of the running first stream do not stand in for the second one's.
+                    FailedStart{"SecondStreamsFirstSampleFailed",
+                                {profile("Y16", 64, 48, 100), profile("GREY", 16, 8, 100)},
+                                [](kxemu::UvcFunctionDevice& f) {
+                                    f.delayFirstFrame(std::chrono::milliseconds(100));
+                                    f.failSamples(1, E_FAIL);
+                                },
+                                "streamReader_->ReadSample(...) returned: HResult 0x80004005: \"Unspecified error\""}),
     [](const testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
 
 TEST(WmfUvcDevice, AClosedStreamStopsReading) {
@@ -178,7 +179,7 @@ TEST(WmfUvcDevice, AClosedStreamStopsReading) {
     device->streamOn(nullptr);
     device->closeStream(profile("Y16", 64, 48, 100));
     const unsigned captured = camera.function(0)->framesCaptured();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // six frame periods
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));     // six frame periods
     EXPECT_LE(camera.function(0)->framesCaptured(), captured + 1);  // at most a read already asked for
 }
 
