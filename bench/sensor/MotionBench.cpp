@@ -37,7 +37,7 @@ struct Bench {
         if (!bed.active()) {
             return;
         }
-        kxemu::CameraDescription description = kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "IMUBENCH");
+        kxemu::CameraDescription description = kxemu::tofCamera(devicenames::UsbLocation{1, {1}}, "IMUBENCH");
         for (uint32_t id = KX_SENSOR_PROPERTY_GYRO_SWITCH_BOOL; id <= KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT; ++id) {
             description.command.properties[id] = kxemu::PropertyValue{.current = 0, .min = 0, .max = 16};
         }

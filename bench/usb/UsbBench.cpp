@@ -50,7 +50,7 @@ struct Bench {
         if (!bed.active()) {
             return;
         }
-        camera = &bed.attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "BENCH1"));
+        camera = &bed.attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}, "BENCH1"));
         camera->device().setVendorEndpoint(std::make_shared<EchoEndpoint>());
         camera->device().setBulkSink([this](const uint8_t*, size_t length) {
             bulkBytes += length;

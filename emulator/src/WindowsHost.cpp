@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "kxemu/ExtensionUnitPort.hpp"
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
 
 namespace kxemu {
@@ -38,16 +38,18 @@ winapi::UsbConnection connectionOf(const UsbLocation& location, uint16_t bcdUsb,
 }
 
 std::string hubInstanceId(const HubDescription& hub) {
-    return winapi::deviceInstanceId(hub.vid, hub.pid, winapi::deviceInstancePart(hub.location, ""));
+    return devicenames::deviceInstanceId(hub.vid, hub.pid, devicenames::deviceInstancePart(hub.location, ""));
 }
 
 std::string deviceInstanceId(const UsbDeviceDescription& device) {
-    return winapi::deviceInstanceId(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    return devicenames::deviceInstanceId(device.vid, device.pid,
+                                         devicenames::deviceInstancePart(device.location, device.serial));
 }
 
 // What the names of a composite device's functions share.
 std::string functionUid(const UsbDeviceDescription& device) {
-    return winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    return devicenames::compositeUid(device.vid, device.pid,
+                                     devicenames::deviceInstancePart(device.location, device.serial));
 }
 
 std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
@@ -64,8 +66,8 @@ std::vector<std::string> sourceLinks(const UsbDeviceDescription& device) {
 }  // namespace
 
 std::string uvcSourceLink(const UsbDeviceDescription& device, uint8_t mi) {
-    return winapi::interfacePath(device.vid, device.pid, mi, functionUid(device),
-                                 winapi::InterfacePathKind::VideoCapture);
+    return devicenames::interfacePath(device.vid, device.pid, mi, functionUid(device),
+                                      devicenames::InterfacePathKind::VideoCapture);
 }
 
 WindowsHost::WindowsHost() : host_(std::make_shared<winapi::DeviceHost>()) {}
@@ -119,7 +121,7 @@ std::vector<winapi::DeviceInterface> WindowsHost::detachFunction(const CameraDes
                                                                  uint8_t mi) {
     std::lock_guard lock(mutex_);
     const UsbDeviceDescription& usb = camera.devices.at(device);
-    const std::string instanceId = winapi::interfaceInstanceId(usb.vid, usb.pid, mi, functionUid(usb));
+    const std::string instanceId = devicenames::interfaceInstanceId(usb.vid, usb.pid, mi, functionUid(usb));
     if (host_->tree()->find(instanceId) == nullptr) {
         throw std::invalid_argument("no attached function " + instanceId);
     }
@@ -198,7 +200,7 @@ void WindowsHost::ensureBus(uint8_t bus) {
         return;
     }
     winapi::DeviceNode controller;
-    controller.instanceId = winapi::hostControllerInstanceId(bus);
+    controller.instanceId = devicenames::hostControllerInstanceId(bus);
     controller.setupClass = GUID_DEVCLASS_USB;
     controller.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
     controller.hostControllerNumber = nextHostController_;
@@ -206,11 +208,11 @@ void WindowsHost::ensureBus(uint8_t bus) {
     ++nextHostController_;
 
     winapi::DeviceNode rootHub;
-    rootHub.instanceId = winapi::rootHubInstanceId(bus);
+    rootHub.instanceId = devicenames::rootHubInstanceId(bus);
     rootHub.parentInstanceId = controller.instanceId;
     rootHub.setupClass = GUID_DEVCLASS_USB;
     rootHub.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
-    rootHub.interfaces = {{GUID_DEVINTERFACE_USB_HUB, winapi::rootHubPath(bus)}};
+    rootHub.interfaces = {{GUID_DEVINTERFACE_USB_HUB, devicenames::rootHubPath(bus)}};
     rootHub.hubPortCount = kRootHubPorts;
     host_->addNode(rootHub);
     rootHubs_[bus] = rootHub.instanceId;
@@ -241,13 +243,13 @@ void WindowsHost::addNode(winapi::DeviceNode node, Added& added) {
 
 void WindowsHost::addHub(const HubDescription& hub, Added& added) {
     ensureBus(hub.location.bus);
-    const std::string instance = winapi::deviceInstancePart(hub.location, "");
+    const std::string instance = devicenames::deviceInstancePart(hub.location, "");
     winapi::DeviceNode node;
     node.instanceId = hubInstanceId(hub);
     node.parentInstanceId = parentOf(hub.location);
     node.setupClass = GUID_DEVCLASS_USB;
     node.driverKey = nextDriverKey(GUID_DEVCLASS_USB);
-    node.interfaces = {{GUID_DEVINTERFACE_USB_HUB, winapi::devicePath(hub.vid, hub.pid, instance, true)}};
+    node.interfaces = {{GUID_DEVINTERFACE_USB_HUB, devicenames::devicePath(hub.vid, hub.pid, instance, true)}};
     node.connection = connectionOf(hub.location, hub.bcdUsb, hub.vid, hub.pid);
     node.hubPortCount = hub.portCount;
     const std::string instanceId = node.instanceId;
@@ -259,14 +261,14 @@ void WindowsHost::addHub(const HubDescription& hub, Added& added) {
 void WindowsHost::addDevice(const UsbDeviceDescription& device, const std::string& cameraName,
                             const std::shared_ptr<ExtensionUnitEndpoint>& extensionUnit, Added& added) {
     ensureBus(device.location.bus);
-    const std::string instance = winapi::deviceInstancePart(device.location, device.serial);
+    const std::string instance = devicenames::deviceInstancePart(device.location, device.serial);
     const bool composite = device.interfaceCount() > 1;
     winapi::DeviceNode node;
     node.instanceId = deviceInstanceId(device);
     node.parentInstanceId = parentOf(device.location);
     node.setupClass = composite ? GUID_DEVCLASS_USB : GUID_DEVCLASS_USBDEVICE;
     node.driverKey = nextDriverKey(node.setupClass);
-    node.interfaces = {{GUID_DEVINTERFACE_USB_DEVICE, winapi::devicePath(device.vid, device.pid, instance)}};
+    node.interfaces = {{GUID_DEVINTERFACE_USB_DEVICE, devicenames::devicePath(device.vid, device.pid, instance)}};
     node.connection = connectionOf(device.location, device.bcdUsb, device.vid, device.pid);
     addNode(std::move(node), added);
     if (!composite) {
@@ -288,7 +290,7 @@ void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, co
     const std::string uid = functionUid(device);
     auto addChildNode = [&](const GUID& setupClass, std::vector<winapi::DeviceInterface> interfaces) {
         winapi::DeviceNode child;
-        child.instanceId = winapi::interfaceInstanceId(device.vid, device.pid, mi, uid);
+        child.instanceId = devicenames::interfaceInstanceId(device.vid, device.pid, mi, uid);
         child.parentInstanceId = deviceInstanceId(device);
         child.setupClass = setupClass;
         child.driverKey = nextDriverKey(setupClass);
@@ -302,7 +304,7 @@ void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, co
         const std::string link = uvcSourceLink(device, mi);
         std::vector<winapi::DeviceInterface> interfaces{
             {KSCATEGORY_CAPTURE,
-             winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::Capture)}};
+             devicenames::interfacePath(device.vid, device.pid, mi, uid, devicenames::InterfacePathKind::Capture)}};
         for (const GUID& category : categoriesOf(uvc.listing)) {
             interfaces.push_back({category, link});
         }
@@ -313,13 +315,14 @@ void WindowsHost::addFunction(const UsbDeviceDescription& device, uint8_t mi, co
         added.sources.push_back(link);
     }
     if (device.vendor && device.vendor->mi == mi) {
-        addChildNode(GUID_DEVCLASS_USBDEVICE,
-                     {{GUID_DEVINTERFACE_USB_DEVICE,
-                       winapi::interfacePath(device.vid, device.pid, mi, uid, winapi::InterfacePathKind::UsbDevice)}});
+        addChildNode(
+            GUID_DEVCLASS_USBDEVICE,
+            {{GUID_DEVINTERFACE_USB_DEVICE,
+              devicenames::interfacePath(device.vid, device.pid, mi, uid, devicenames::InterfacePathKind::UsbDevice)}});
     }
     if (device.hid && device.hid->mi == mi) {
         addChildNode(GUID_DEVCLASS_HIDCLASS,
-                     {{GUID_DEVINTERFACE_HID, winapi::hidInterfacePath(device.vid, device.pid, mi, uid)}});
+                     {{GUID_DEVINTERFACE_HID, devicenames::hidInterfacePath(device.vid, device.pid, mi, uid)}});
     }
 }
 

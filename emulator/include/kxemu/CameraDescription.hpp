@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "kxemu/CommandState.hpp"
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 
 namespace kxemu {
 
-using winapi::UsbLocation;
+using devicenames::UsbLocation;
 
 inline constexpr uint16_t kKavrixVendorId = 0x3A7E;
 

@@ -51,7 +51,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        kxemu::CameraDescription camera = kxemu::tofCamera(winapi::UsbLocation{1, {3}}, "IMU0001");
+        kxemu::CameraDescription camera = kxemu::tofCamera(devicenames::UsbLocation{1, {3}}, "IMU0001");
         kxemu::CommandState& state = camera.command;
         state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_ODR_LIST] = list({2, 0, 5});
         state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_FULL_SCALE_LIST] = list({1, 3});

@@ -59,7 +59,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        camera_ = &bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOFHID"));
+        camera_ = &bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {2}}, "TOFHID"));
         const auto infos = queryHidDeviceInfo();
         ASSERT_EQ(infos.size(), 1u);
         info_ = infos[0];
@@ -91,7 +91,7 @@ TEST_F(HidDeviceTest, RecordCarriesTheInterfaceAndItsIdentity) {
     EXPECT_EQ(info_.pid, 0x0668);
     EXPECT_EQ(info_.serial, "tofhid");
     EXPECT_EQ(info_.path, info_.id);
-    EXPECT_EQ(info_.uid, winapi::compositeUid(0x3A7E, 0x0668, "TOFHID"));
+    EXPECT_EQ(info_.uid, devicenames::compositeUid(0x3A7E, 0x0668, "TOFHID"));
     EXPECT_EQ(info_.usbSpec, 0x0300u);
     HidDeviceInfo unknown = info_;
     unknown.id = "9-9-99";

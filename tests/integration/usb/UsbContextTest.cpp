@@ -28,7 +28,7 @@ TEST_F(UsbContextTest, FirstEnumerationStartsTheEventThreadWithTheContextAsOnlyU
 }
 
 TEST_F(UsbContextTest, EveryOpenInterfaceIsOneMoreUserOfTheEventThread) {
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}));
     const auto device = createUsbDevice(recordOf(camera.device(), 0xFF), 0);
     ASSERT_NE(device, nullptr);
     const auto context = currentContext();
@@ -66,7 +66,7 @@ TEST_F(UsbContextTest, NoThreadIsTakenForAJoinedEventThread) {
 }
 
 TEST_F(UsbContextTest, DeviceListIndicesPastTheEndGiveNothing) {
-    bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}));
+    bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}));
     queryUsbInterfaceInfos();
     const auto context = currentContext();
     // The root hub and the camera.
@@ -78,7 +78,7 @@ TEST_F(UsbContextTest, DeviceListIndicesPastTheEndGiveNothing) {
 
 TEST_F(UsbContextTest, ReleasedContextLivesOnWhileADeviceObjectHoldsIt) {
     releaseUsbContext();  // nothing to release yet
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}));
     auto device = createUsbDevice(recordOf(camera.device(), 0xFF), 0);
     ASSERT_NE(device, nullptr);
     std::weak_ptr<UsbContext> first = currentContext();
@@ -115,7 +115,7 @@ private:
 };
 
 TEST_F(UsbContextTest, LastReferenceDroppedOnTheEventThreadEndsTheContextWithoutSelfJoin) {
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}));
     const auto infos = queryHidDeviceInfo();
     ASSERT_EQ(infos.size(), 1u);
     std::shared_ptr<HidDevice> device = createHidDevice(infos[0]);

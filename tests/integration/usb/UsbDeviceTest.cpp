@@ -23,7 +23,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        camera_ = &bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOF0002"));
+        camera_ = &bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {2}}, "TOF0002"));
         vendorRecord_ = recordOf(emulated(), 0xFF);
         hidRecord_ = recordOf(emulated(), 3);
     }

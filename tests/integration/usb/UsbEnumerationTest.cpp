@@ -3,11 +3,11 @@
 
 #include "UsbTestSupport.hpp"
 #include "kxtest/LogCapture.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/libusb/EnumeratorLibusb.hpp"
 #include "platform/libusb/UsbDevice.hpp"
 #include "platform/pal/hid/HidEnumeration.hpp"
 #include "platform/pal/usbvendor/VendorEnumeration.hpp"
-#include "platform/winapi/DeviceNames.hpp"
 
 namespace {
 
@@ -16,7 +16,9 @@ using kxtest::UsbBedTest;
 using testing::ElementsAre;
 using testing::Field;
 
-std::string rootHubInstance(uint8_t bus) { return winapi::deviceInstancePart(winapi::UsbLocation{bus, {}}, ""); }
+std::string rootHubInstance(uint8_t bus) {
+    return devicenames::deviceInstancePart(devicenames::UsbLocation{bus, {}}, "");
+}
 
 std::vector<uint16_t> numbers(const std::vector<UsbInterfaceInfo>& infos) {
     std::vector<uint16_t> result;
@@ -29,12 +31,12 @@ std::vector<uint16_t> numbers(const std::vector<UsbInterfaceInfo>& infos) {
 class UsbEnumerationTest : public UsbBedTest {};
 
 TEST_F(UsbEnumerationTest, EveryInterfaceOfACompositeCameraSharesIdUidAndHubId) {
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {3}}, "TOF0001"));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {3}}, "TOF0001"));
     const auto infos = interfacesOf(camera.device());
 
     // Video-streaming interfaces (2, 4, 6) are not listed.
     ASSERT_THAT(numbers(infos), ElementsAre(0, 1, 3, 5, 7));
-    const std::string uid = winapi::compositeUid(0x3A7E, 0x0668, "TOF0001");
+    const std::string uid = devicenames::compositeUid(0x3A7E, 0x0668, "TOF0001");
     for (const auto& info : infos) {
         SCOPED_TRACE(info.mi);
         EXPECT_EQ(info.id, "1-3-" + std::to_string(camera.device().address()));
@@ -53,26 +55,26 @@ TEST_F(UsbEnumerationTest, EveryInterfaceOfACompositeCameraSharesIdUidAndHubId) 
 TEST_F(UsbEnumerationTest, RecordsCarryInterfaceNumbersAlsoWhereTheNumbersLeaveGaps) {
     // Without its vendor interface the camera numbers its interfaces from 1: the HID interface
     // is number 7 at position 6, and its record must name the interface the HID device opens.
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOF0002", 0x0668, false));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {2}}, "TOF0002", 0x0668, false));
     const auto infos = interfacesOf(camera.device());
     ASSERT_THAT(numbers(infos), ElementsAre(1, 3, 5, 7));
     EXPECT_EQ(infos.back().cls, 3u);
-    EXPECT_EQ(infos.back().uid, winapi::compositeUid(0x3A7E, 0x0668, "TOF0002"));
+    EXPECT_EQ(infos.back().uid, devicenames::compositeUid(0x3A7E, 0x0668, "TOF0002"));
 }
 
 TEST_F(UsbEnumerationTest, TwoDevicesBehindTheCameraHubShareItsInstanceAsHubId) {
-    auto& camera = bed_->attach(kxemu::quiloCamera(winapi::UsbLocation{2, {1}}, "QL0001"));
+    auto& camera = bed_->attach(kxemu::quiloCamera(devicenames::UsbLocation{2, {1}}, "QL0001"));
     const auto main = interfacesOf(camera.device(0));
     const auto color = interfacesOf(camera.device(1));
     ASSERT_FALSE(main.empty());
     ASSERT_FALSE(color.empty());
 
-    const std::string hubInstance = winapi::deviceInstancePart(winapi::UsbLocation{2, {1}}, "");
+    const std::string hubInstance = devicenames::deviceInstancePart(devicenames::UsbLocation{2, {1}}, "");
     EXPECT_EQ(main.front().hubId, hubInstance);
     EXPECT_EQ(color.front().hubId, hubInstance);
     EXPECT_EQ(main.front().id, "2-1.1-" + std::to_string(camera.device(0).address()));
-    EXPECT_EQ(main.front().uid, winapi::compositeUid(0x3A7E, 0x0636, "QL0001"));
-    EXPECT_EQ(color.front().uid, winapi::compositeUid(0x3A7E, 0x0536, "QL0001"));
+    EXPECT_EQ(main.front().uid, devicenames::compositeUid(0x3A7E, 0x0636, "QL0001"));
+    EXPECT_EQ(color.front().uid, devicenames::compositeUid(0x3A7E, 0x0536, "QL0001"));
     // Hubs have no records of their own.
     for (const auto& info : libkxsensor::pal::queryUsbInterfaceInfos()) {
         EXPECT_NE(info.cls, 9u);
@@ -80,8 +82,8 @@ TEST_F(UsbEnumerationTest, TwoDevicesBehindTheCameraHubShareItsInstanceAsHubId) 
 }
 
 TEST_F(UsbEnumerationTest, SingleInterfaceDeviceTakesItsUidFromTheDevicePath) {
-    auto& unnamed = bed_->attach(kxemu::bootCamera(winapi::UsbLocation{1, {4}}));
-    auto serialDescription = kxemu::bootCamera(winapi::UsbLocation{1, {5}});
+    auto& unnamed = bed_->attach(kxemu::bootCamera(devicenames::UsbLocation{1, {4}}));
+    auto serialDescription = kxemu::bootCamera(devicenames::UsbLocation{1, {5}});
     serialDescription.devices[0].serial = "BOOT5";
     auto& named = bed_->attach(serialDescription);
 
@@ -91,7 +93,7 @@ TEST_F(UsbEnumerationTest, SingleInterfaceDeviceTakesItsUidFromTheDevicePath) {
     ASSERT_EQ(namedInfos.size(), 1u);
     // The instance part of a device without a serial is made from its place; with a serial it is
     // the serial, which holds no uid.
-    EXPECT_EQ(unnamedInfos[0].uid, winapi::nameHash("usb1"));
+    EXPECT_EQ(unnamedInfos[0].uid, devicenames::nameHash("usb1"));
     EXPECT_EQ(namedInfos[0].uid, "");
     EXPECT_EQ(namedInfos[0].hubId, rootHubInstance(1));
 }
@@ -113,7 +115,8 @@ TEST_F(UsbEnumerationTest, SerialIsReadOnceLowerCasedAndHoldsOnlyReceivedBytes) 
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {static_cast<uint8_t>(i + 1)}}, "SER1AB"));
+        auto& camera =
+            bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {static_cast<uint8_t>(i + 1)}}, "SER1AB"));
         if (!cases[i].descriptor.empty()) {
             camera.device().setStringDescriptor(3, cases[i].descriptor);
         }
@@ -127,7 +130,7 @@ TEST_F(UsbEnumerationTest, SerialIsReadOnceLowerCasedAndHoldsOnlyReceivedBytes) 
     }
 
     // The cached lists read each new interface's serial once.
-    auto& camera = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{2, {1}}, "TOFSER"));
+    auto& camera = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{2, {1}}, "TOFSER"));
     const auto first = queryUsbDeviceInfo();
     const uint64_t controlAfterFirst = camera.device().traffic().controlTransfers;
     const auto second = queryUsbDeviceInfo();
@@ -140,7 +143,7 @@ TEST_F(UsbEnumerationTest, SerialIsReadOnceLowerCasedAndHoldsOnlyReceivedBytes) 
 }
 
 TEST_F(UsbEnumerationTest, SerialOfAnUnknownDeviceOrOneWithoutSerialString) {
-    auto& camera = bed_->attach(kxemu::bootCamera(winapi::UsbLocation{1, {2}}));
+    auto& camera = bed_->attach(kxemu::bootCamera(devicenames::UsbLocation{1, {2}}));
     auto infos = interfacesOf(camera.device());
     ASSERT_EQ(infos.size(), 1u);
     infos[0].serial = "kept";
@@ -158,7 +161,7 @@ TEST_F(UsbEnumerationTest, SerialOfAnUnknownDeviceOrOneWithoutSerialString) {
 }
 
 TEST_F(UsbEnumerationTest, CreatingAnUnknownDeviceRetriesOnceWhenAsked) {
-    bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {3}}));
+    bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {3}}));
     UsbInterfaceInfo unknown;
     unknown.id = "9-9-99";
 
@@ -173,11 +176,11 @@ TEST_F(UsbEnumerationTest, CreatingAnUnknownDeviceRetriesOnceWhenAsked) {
 }
 
 TEST_F(UsbEnumerationTest, CamerasPluggedAndUnpluggedAtRunTimeEnterAndLeaveTheLists) {
-    auto& first = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "TOFA"));
+    auto& first = bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}, "TOFA"));
     ASSERT_EQ(queryUsbDeviceInfo().size(), 1u);
     ASSERT_EQ(queryHidDeviceInfo().size(), 1u);
 
-    bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}, "TOFB"));
+    bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {2}}, "TOFB"));
     auto vendors = queryUsbDeviceInfo();
     ASSERT_EQ(vendors.size(), 2u);
     EXPECT_EQ(vendors[1].serial, "tofb");
@@ -190,7 +193,7 @@ TEST_F(UsbEnumerationTest, CamerasPluggedAndUnpluggedAtRunTimeEnterAndLeaveTheLi
     EXPECT_EQ(queryHidDeviceInfo().size(), 1u);
 
     // Back again: a new entry at the end, its serial read anew.
-    bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "TOFA"));
+    bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {1}}, "TOFA"));
     vendors = queryUsbDeviceInfo();
     ASSERT_EQ(vendors.size(), 2u);
     EXPECT_EQ(vendors[1].serial, "tofa");
@@ -198,13 +201,13 @@ TEST_F(UsbEnumerationTest, CamerasPluggedAndUnpluggedAtRunTimeEnterAndLeaveTheLi
 }
 
 TEST_F(UsbEnumerationTest, OnlyTheMakersInterfacesOfTheRightClassAreListed) {
-    auto other = kxemu::tofCamera(winapi::UsbLocation{1, {1}}, "OTHER");
+    auto other = kxemu::tofCamera(devicenames::UsbLocation{1, {1}}, "OTHER");
     other.devices[0].vid = 0x1234;
     bed_->attach(other);
-    auto dropped = kxemu::bootCamera(winapi::UsbLocation{1, {2}}, 0x060F);
+    auto dropped = kxemu::bootCamera(devicenames::UsbLocation{1, {2}}, 0x060F);
     dropped.devices[0].serial = "BOOTSER";  // a serial leaves a single-interface device without uid
     bed_->attach(dropped);
-    bed_->attach(kxemu::bellwickCamera(winapi::UsbLocation{1, {3}}, "BW", true));
+    bed_->attach(kxemu::bellwickCamera(devicenames::UsbLocation{1, {3}}, "BW", true));
 
     kxtest::LogCapture log;
     const auto vendors = queryUsbDeviceInfo();

@@ -26,7 +26,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        camera_ = &bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {2}}));
+        camera_ = &bed_->attach(kxemu::tofCamera(devicenames::UsbLocation{1, {2}}));
         emulated().setVendorEndpoint(endpoint_);
         device_ = createUsbDevice(recordOf(emulated(), 0xFF), 0);
         ASSERT_NE(device_, nullptr);

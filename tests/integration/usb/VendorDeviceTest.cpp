@@ -28,7 +28,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        camera_ = &bed_->attach(kxemu::quilo2Camera(winapi::UsbLocation{1, {3}}, "Q2VENDOR"));
+        camera_ = &bed_->attach(kxemu::quilo2Camera(devicenames::UsbLocation{1, {3}}, "Q2VENDOR"));
         camera_->device().setVendorEndpoint(endpoint_);
         const auto infos = queryUsbDeviceInfo();
         ASSERT_EQ(infos.size(), 1u);
@@ -51,8 +51,8 @@ TEST_F(VendorDeviceTest, RecordCarriesTheInterfaceAndItsIdentity) {
     EXPECT_EQ(info_.pid, 0x0660);
     EXPECT_EQ(info_.mi, 6);
     EXPECT_EQ(info_.serial, "q2vendor");
-    EXPECT_EQ(info_.uid, winapi::compositeUid(0x3A7E, 0x0660, "Q2VENDOR"));
-    EXPECT_EQ(info_.hubId, winapi::deviceInstancePart(winapi::UsbLocation{1, {}}, ""));
+    EXPECT_EQ(info_.uid, devicenames::compositeUid(0x3A7E, 0x0660, "Q2VENDOR"));
+    EXPECT_EQ(info_.hubId, devicenames::deviceInstancePart(devicenames::UsbLocation{1, {}}, ""));
     EXPECT_EQ(info_.path, info_.id);
 }
 
@@ -119,7 +119,7 @@ TEST_F(VendorDeviceTest, UnknownRecordsGiveNoDevice) {
 }
 
 TEST_F(VendorDeviceTest, DeviceWithoutVendorInterfaceCannotBeOpened) {
-    auto& quilo = bed_->attach(kxemu::quiloCamera(winapi::UsbLocation{1, {4}}));
+    auto& quilo = bed_->attach(kxemu::quiloCamera(devicenames::UsbLocation{1, {4}}));
     auto colorDevice = createUsbDevice(recordOf(quilo.device(1), 0x0E), 0);
     ASSERT_NE(colorDevice, nullptr);
     try {

@@ -7,7 +7,7 @@
 
 #include "kxemu/Emulator.hpp"
 #include "kxtest/InterfaceEventLog.hpp"
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
 #include "platform/winapi/host/DeviceHost.hpp"
 
@@ -47,8 +47,8 @@ TEST(Emulator, WithoutTheUsbBedServesTheWindowsSideAndAnnouncesEveryInterface) {
     const std::map<std::string, size_t> expected{{kUsbDevice, 2}, {kCapture, 3}, {kVideoCamera, 3}, {kHid, 1}};
     EXPECT_EQ(byClass(arrived, true), expected);
     EXPECT_EQ(arrived.front().name, "\\\\?\\usb#vid_3a7e&pid_0668#TOF0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
-    const std::string uid = winapi::compositeUid(0x3A7E, 0x0668, "TOF0001");
-    EXPECT_EQ(arrived.back().name, winapi::hidInterfacePath(0x3A7E, 0x0668, 7, uid));
+    const std::string uid = devicenames::compositeUid(0x3A7E, 0x0668, "TOF0001");
+    EXPECT_EQ(arrived.back().name, devicenames::hidInterfacePath(0x3A7E, 0x0668, 7, uid));
 
     emulator.detachInterface(camera, 3);
     EXPECT_EQ(camera.uvcFunction(3), nullptr);
@@ -58,7 +58,8 @@ TEST(Emulator, WithoutTheUsbBedServesTheWindowsSideAndAnnouncesEveryInterface) {
     EXPECT_NE(camera.uvcFunction(3), nullptr);
     const std::vector<InterfaceEvent> back = log.take();
     EXPECT_EQ(byClass(back, true), (std::map<std::string, size_t>{{kCapture, 1}, {kVideoCamera, 1}}));
-    EXPECT_EQ(back[0].name, winapi::interfacePath(0x3A7E, 0x0668, 3, uid, winapi::InterfacePathKind::Capture));
+    EXPECT_EQ(back[0].name,
+              devicenames::interfacePath(0x3A7E, 0x0668, 3, uid, devicenames::InterfacePathKind::Capture));
     EXPECT_THROW(emulator.attachInterface(camera, 3), std::invalid_argument);
     EXPECT_THROW(emulator.attachInterface(camera, 2), std::invalid_argument);  // no such function
     EXPECT_TRUE(log.take().empty());

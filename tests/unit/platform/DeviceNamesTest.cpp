@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 
-namespace winapi {
+namespace devicenames {
 namespace {
 
 TEST(DeviceNames, LocationTextAndParent) {
@@ -57,4 +57,4 @@ TEST(DeviceNames, PathsOfACompositeDevice) {
 }
 
 }  // namespace
-}  // namespace winapi
+}  // namespace devicenames

@@ -1,10 +1,10 @@
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-namespace winapi {
+namespace devicenames {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string hostControllerInstanceId(uint8_t bus) {
     return "PCI\\CC_0C0330\\3&" + nameHash("pci" + std::to_string(bus)) + "&0&" + std::to_string(bus);
 }
 
-}  // namespace winapi
+}  // namespace devicenames

@@ -2,15 +2,16 @@
 
 // The names Windows gives USB device nodes and interfaces, made from a device's place on the
 // bus, its ids, serial and interface numbers. One module serves every producer of such names
-// (the device tree and video sources of the stand-in, the strings the USB enumeration needs),
-// so the same camera carries the same uid and hub id on every side.
+// (the device tree and video sources the emulator gives the stand-in, the strings the USB
+// backend needs), so the same camera carries the same uid and hub id on every side. A library of
+// its own, so that neither side depends on the other for it.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace winapi {
+namespace devicenames {
 
 // A device's place on the USB tree: bus number and port chain from the root hub down.
 // An empty chain is the root hub of the bus.
@@ -73,4 +74,4 @@ inline constexpr std::string_view kVideoCaptureInterfaceClass = "{e5323777-f976-
 inline constexpr std::string_view kCaptureInterfaceClass = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
 inline constexpr std::string_view kHidInterfaceClass = "{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
-}  // namespace winapi
+}  // namespace devicenames

@@ -2,17 +2,17 @@
 
 #include <fstream>
 
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 
 namespace libkxsensor::pal {
 
 namespace {
 constexpr uint8_t kMaxRecordedInterface = 31;
 
-winapi::UsbLocation usbLocationOf(libusb_device* device) {
+devicenames::UsbLocation usbLocationOf(libusb_device* device) {
     uint8_t ports[8];
     const int count = libusb_get_port_numbers(device, ports, sizeof ports);
-    winapi::UsbLocation location;
+    devicenames::UsbLocation location;
     location.bus = libusb_get_bus_number(device);
     if (count > 0) {
         location.ports.assign(ports, ports + count);
@@ -21,7 +21,7 @@ winapi::UsbLocation usbLocationOf(libusb_device* device) {
 }
 
 // The `serial` attribute of the device at that place, up to its end of line; empty without one.
-std::string readSysfsSerial(const winapi::UsbLocation& location) {
+std::string readSysfsSerial(const devicenames::UsbLocation& location) {
     std::ifstream file("/sys/bus/usb/devices/" + location.text() + "/serial");
     std::string serial;
     std::getline(file, serial);
@@ -37,8 +37,8 @@ UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
     vid_ = descriptor.idVendor;
     pid_ = descriptor.idProduct;
     isHub_ = descriptor.bDeviceClass == LIBUSB_CLASS_HUB;
-    const winapi::UsbLocation location = usbLocationOf(device);
-    instance_ = winapi::deviceInstancePart(location, readSysfsSerial(location));
+    const devicenames::UsbLocation location = usbLocationOf(device);
+    instance_ = devicenames::deviceInstancePart(location, readSysfsSerial(location));
 
     libusb_config_descriptor* config = nullptr;
     if (libusb_get_config_descriptor(device, 0, &config) != 0) {
@@ -50,7 +50,7 @@ UsbDeviceNames::UsbDeviceNames(libusb_device* device) {
                 interfaceNumbers_.insert(config->interface[i].altsetting[0].bInterfaceNumber);
             }
         }
-        uid_ = winapi::compositeUid(vid_, pid_, instance_);
+        uid_ = devicenames::compositeUid(vid_, pid_, instance_);
     }
     libusb_free_config_descriptor(config);
 }
@@ -61,21 +61,21 @@ std::optional<std::string> UsbDeviceNames::devicePath() const {
     if (instance_.empty()) {
         return std::nullopt;
     }
-    return winapi::devicePath(vid_, pid_, instance_, isHub_);
+    return devicenames::devicePath(vid_, pid_, instance_, isHub_);
 }
 
 std::optional<std::string> UsbDeviceNames::interfacePath(uint8_t n) const {
     if (!hasChild(n)) {
         return std::nullopt;
     }
-    return winapi::interfacePath(vid_, pid_, n, uid_, winapi::InterfacePathKind::UsbDevice);
+    return devicenames::interfacePath(vid_, pid_, n, uid_, devicenames::InterfacePathKind::UsbDevice);
 }
 
 std::optional<std::string> UsbDeviceNames::interfaceInstanceId(uint8_t n) const {
     if (!hasChild(n)) {
         return std::nullopt;
     }
-    return winapi::interfaceInstanceId(vid_, pid_, n, uid_);
+    return devicenames::interfaceInstanceId(vid_, pid_, n, uid_);
 }
 
 }  // namespace libkxsensor::pal

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kxemu/CameraDescription.hpp"
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 
 namespace libkxsensor::pal::expectedNames {
 
@@ -19,12 +19,13 @@ inline std::string lowerCase(std::string text) {
 }
 
 inline std::string uidOf(const kxemu::UsbDeviceDescription& device) {
-    return winapi::compositeUid(device.vid, device.pid, winapi::deviceInstancePart(device.location, device.serial));
+    return devicenames::compositeUid(device.vid, device.pid,
+                                     devicenames::deviceInstancePart(device.location, device.serial));
 }
 
 // The instance part of the hub the device hangs on (emulated hubs have no serial).
 inline std::string hubIdOf(const kxemu::UsbDeviceDescription& device) {
-    return lowerCase(winapi::deviceInstancePart(device.location.parent(), ""));
+    return lowerCase(devicenames::deviceInstancePart(device.location.parent(), ""));
 }
 
 }  // namespace libkxsensor::pal::expectedNames

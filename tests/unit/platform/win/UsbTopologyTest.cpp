@@ -7,9 +7,9 @@
 #include "EmulatedNames.hpp"
 #include "kxemu/WindowsHost.hpp"
 #include "kxtest/LogCapture.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/win/UsbPaths.hpp"
 #include "platform/win/UsbTopology.hpp"
-#include "platform/winapi/DeviceNames.hpp"
 #include "platform/winapi/base/Handles.hpp"
 #include "platform/winapi/base/StringApi.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
@@ -19,10 +19,10 @@ namespace libkxsensor::pal {
 namespace {
 
 using namespace expectedNames;
+using devicenames::UsbLocation;
 using kxemu::CameraDescription;
 using kxemu::HubDescription;
 using kxemu::UsbDeviceDescription;
-using winapi::UsbLocation;
 
 const std::string kUntouched = "untouched";
 constexpr uint32_t kUntouchedSpec = 0xDEAD;
@@ -119,8 +119,8 @@ protected:
         return *host_.deviceHost().tree()->find(instanceId);
     }
     std::string deviceId(const UsbDeviceDescription& device) const {
-        return winapi::deviceInstanceId(device.vid, device.pid,
-                                        winapi::deviceInstancePart(device.location, device.serial));
+        return devicenames::deviceInstanceId(device.vid, device.pid,
+                                             devicenames::deviceInstancePart(device.location, device.serial));
     }
     void change(const std::string& instanceId, const std::function<void(winapi::DeviceNode&)>& edit) {
         ASSERT_TRUE(host_.deviceHost().updateNode(instanceId, edit));
@@ -146,7 +146,7 @@ TEST_F(UsbTopologyLookup, ACameraNotInTheTreeIsNotFound) {
 }
 
 TEST_F(UsbTopologyLookup, ACameraOnNoHostControllerKeepsTheSerialReadOnTheWay) {
-    change(winapi::hostControllerInstanceId(1), [](winapi::DeviceNode& n) { n.hostControllerNumber.reset(); });
+    change(devicenames::hostControllerInstanceId(1), [](winapi::DeviceNode& n) { n.hostControllerNumber.reset(); });
     kxtest::LogCapture log;
     const Lookup result = lookUp(tofDevice_);
     EXPECT_FALSE(result.found);
@@ -183,7 +183,7 @@ TEST_F(UsbTopologyLookup, AParentWithoutItsUsbInterfaceFails) {
 TEST_F(UsbTopologyLookup, FindsCamerasOfTheImageClass) {
     const std::string uid = uidOf(tofDevice_);
     for (const auto& function : tofDevice_.uvc) {
-        change(winapi::interfaceInstanceId(tofDevice_.vid, tofDevice_.pid, function.mi, uid),
+        change(devicenames::interfaceInstanceId(tofDevice_.vid, tofDevice_.pid, function.mi, uid),
                [](winapi::DeviceNode& n) { n.setupClass = GUID_DEVCLASS_IMAGE; });
     }
     const Lookup result = lookUp(tofDevice_);
@@ -194,7 +194,7 @@ TEST_F(UsbTopologyLookup, FindsCamerasOfTheImageClass) {
 TEST_F(UsbTopologyLookup, OnlyInterfaceNodesOfCompositeDevicesAreFound) {
     winapi::DeviceNode whole;
     whole.instanceId = "USB\\VID_3A7E&PID_0640\\SN1";
-    whole.parentInstanceId = winapi::rootHubInstanceId(1);
+    whole.parentInstanceId = devicenames::rootHubInstanceId(1);
     whole.setupClass = GUID_DEVCLASS_CAMERA;
     whole.connection = winapi::UsbConnection{.port = 9, .bcdUsb = 0x0300, .vid = 0x3A7E, .pid = 0x0640};
     host_.deviceHost().addNode(whole);
@@ -209,8 +209,8 @@ TEST_F(UsbTopologyLookup, TheHubPortPathEndsInThePortNumber) {
     host_.attach(camera);
     const winapi::DeviceNode& device = node(deviceId(camera.devices[0]));
     const winapi::DeviceNode& hub =
-        node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({2, {2}}, "")));
-    const std::string rootHubName = winapi::DeviceTree::hubName(node(winapi::rootHubInstanceId(2)));
+        node(devicenames::deviceInstanceId(0x05E3, 0x0610, devicenames::deviceInstancePart({2, {2}}, "")));
+    const std::string rootHubName = winapi::DeviceTree::hubName(node(devicenames::rootHubInstanceId(2)));
 
     auto [usbSpec, portPath] = walkHub(winapi::toUtf16(device.driverKey), winapi::toUtf16(rootHubName));
     EXPECT_EQ(usbSpec, 0x0300u);
@@ -226,12 +226,12 @@ TEST_F(UsbTopologyLookup, TheHubPortPathEndsInThePortNumber) {
 
 TEST_F(UsbTopologyLookup, HubPortQueries) {
     const std::u16string rootHub =
-        u"\\\\.\\" + winapi::toUtf16(winapi::DeviceTree::hubName(node(winapi::rootHubInstanceId(1))));
+        u"\\\\.\\" + winapi::toUtf16(winapi::DeviceTree::hubName(node(devicenames::rootHubInstanceId(1))));
     HANDLE hub = CreateFileW(rootHub.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hub, INVALID_HANDLE_VALUE);
     const std::u16string tofKey = winapi::toUtf16(node(deviceId(tofDevice_)).driverKey);
     const winapi::DeviceNode& quiloHub =
-        node(winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, "")));
+        node(devicenames::deviceInstanceId(0x05E3, 0x0610, devicenames::deviceInstancePart({1, {3}}, "")));
 
     EXPECT_EQ(getHubPortName(hub, 3), winapi::toUtf16(winapi::DeviceTree::hubName(quiloHub)));
     EXPECT_EQ(getHubPortName(hub, 2), u"");  // a camera, no hub
@@ -261,10 +261,11 @@ class UsbTopologyLengthFault : public UsbTopologyLookup, public testing::WithPar
 
 TEST_P(UsbTopologyLengthFault, IsRefusedNotBelieved) {
     const LengthFault& c = GetParam();
-    const std::string faulty = c.node == FaultyNode::Camera ? deviceId(quiloMain_)
-                               : c.node == FaultyNode::RootHub
-                                   ? winapi::rootHubInstanceId(1)
-                                   : winapi::deviceInstanceId(0x05E3, 0x0610, winapi::deviceInstancePart({1, {3}}, ""));
+    const std::string faulty =
+        c.node == FaultyNode::Camera ? deviceId(quiloMain_)
+        : c.node == FaultyNode::RootHub
+            ? devicenames::rootHubInstanceId(1)
+            : devicenames::deviceInstanceId(0x05E3, 0x0610, devicenames::deviceInstancePart({1, {3}}, ""));
     change(faulty, [&](winapi::DeviceNode& n) { n.reportedNameLength = c.length; });
     kxtest::LogCapture log;
     const Lookup result = lookUp(quiloMain_);

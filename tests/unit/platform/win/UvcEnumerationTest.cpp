@@ -211,8 +211,8 @@ TEST_P(UvcEnumerationFamilies, RecordsCarryTheNamesOfTheCamerasUsbLocation) {
     std::set<std::string> hubIds;
     for (const kxemu::UsbDeviceDescription& device : camera.devices) {
         for (const kxemu::UvcFunction& function : device.uvc) {
-            expected.insert(winapi::interfacePath(device.vid, device.pid, function.mi, uidOf(device),
-                                                  winapi::InterfacePathKind::VideoCapture));
+            expected.insert(devicenames::interfacePath(device.vid, device.pid, function.mi, uidOf(device),
+                                                       devicenames::InterfacePathKind::VideoCapture));
         }
         hubIds.insert(hubIdOf(device));
     }
@@ -272,8 +272,8 @@ TEST_F(UvcEnumerationFamilies, ListsWhileCamerasComeAndGo) {
     for (const auto* camera : {&tof, &quilo}) {
         for (const auto& device : camera->devices) {
             for (const auto& function : device.uvc) {
-                known.insert(winapi::interfacePath(device.vid, device.pid, function.mi, uidOf(device),
-                                                   winapi::InterfacePathKind::VideoCapture));
+                known.insert(devicenames::interfacePath(device.vid, device.pid, function.mi, uidOf(device),
+                                                        devicenames::InterfacePathKind::VideoCapture));
             }
         }
     }

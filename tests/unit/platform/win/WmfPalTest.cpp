@@ -8,9 +8,9 @@
 
 #include "kxemu/WindowsHost.hpp"
 #include "kxtest/LogCapture.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/pal/KxPal.hpp"
 #include "platform/win/WmfPal.hpp"
-#include "platform/winapi/DeviceNames.hpp"
 #include "platform/winapi/base/ErrorCodes.hpp"
 #include "platform/winapi/com/ComApi.hpp"
 #include "platform/winapi/devices/DeviceClasses.hpp"
@@ -94,12 +94,12 @@ TEST_F(WmfPalWithCameras, CompletesEveryUvcInterfaceFromTheUsbTreeAsFarAsTheLook
     host_.attach(kxemu::tofCamera({1, {2}}, "TOF0001"));
     // A source the device tree does not know: its lookup finds nothing.
     const std::string orphan = "\\\\?\\usb#vid_3a7e&pid_0668&mi_01#6&0badf00d&0&0001#" +
-                               std::string(winapi::kVideoCaptureInterfaceClass) + "\\global";
+                               std::string(devicenames::kVideoCaptureInterfaceClass) + "\\global";
     host_.deviceHost().addVideoSource({orphan, "orphan", {KSCATEGORY_VIDEO_CAMERA}, nullptr});
 
     const std::vector<UvcDeviceInfo> records = platform->queryUvcDeviceInfo();
     ASSERT_EQ(records.size(), 4u);
-    const std::string rootHubId = winapi::deviceInstancePart({1, {}}, "");
+    const std::string rootHubId = devicenames::deviceInstancePart({1, {}}, "");
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(records[i].path);
         EXPECT_EQ(records[i].mi, 1 + 2 * i);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kxemu/WindowsHost.hpp"
-#include "platform/winapi/DeviceNames.hpp"
+#include "platform/devicenames/DeviceNames.hpp"
 #include "platform/winapi/base/ErrorCodes.hpp"
 #include "platform/winapi/base/Handles.hpp"
 #include "platform/winapi/base/LastError.hpp"
@@ -18,6 +18,8 @@
 
 namespace winapi {
 namespace {
+
+using namespace devicenames;
 
 TEST(DeviceClasses, MatchTheClassesInDeviceNames) {
     EXPECT_EQ(guidText(GUID_DEVINTERFACE_USB_DEVICE), kUsbDeviceInterfaceClass);
