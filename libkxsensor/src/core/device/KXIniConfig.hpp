@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/pal/TimestampDebug.hpp"
+
 namespace libkxsensor {
 
 // The device layer's compiled-in defaults, one holder per process, made on first use. It reads
@@ -15,7 +17,7 @@ public:
     const int32_t defaultMinDepth = 0;
     const int32_t defaultMaxSpeckleSize = 960;
     const int32_t defaultMaxDiff = 16;
-    const bool timestampDebug = false;  // log every raw UVC frame time stamp
+    const bool timestampDebug = pal::kTimestampDebug;  // log every raw UVC frame time stamp
 
 private:
     KXIniConfig() = default;

@@ -2,7 +2,7 @@
 
 #include <glog/logging.h>
 
-#include "core/device/KXIniConfig.hpp"
+#include "platform/pal/TimestampDebug.hpp"
 #include "platform/win/mf/CaptureMetadata.hpp"
 #include "platform/win/mf/FrameContinuation.hpp"
 #include "platform/win/mf/WmfUvcDevice.hpp"
@@ -71,7 +71,7 @@ void WmfUvcDevice::deliver(DWORD streamIndex, IMFSample* sample) {
             const std::shared_ptr<const FrameCallback> callback = slot.frameCallback;
             const StreamProfile profile = slot.profile;
             const uint64_t systemTimeStamp = hostMilliseconds();
-            if (KXIniConfig::getInstance().timestampDebug) {
+            if (kTimestampDebug) {
                 LOG(INFO) << "Get raw frame timestamp: " << systemTimeStamp;
             }
             const FrameObject frame{
