@@ -1,3 +1,4 @@
+// Fuzzes the capture metadata parser with items in buffers of varying room.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

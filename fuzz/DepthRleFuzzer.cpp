@@ -1,3 +1,4 @@
+// Fuzzes the run-length depth decoding steps on buffers of exactly the sizes they need.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

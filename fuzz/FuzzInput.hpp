@@ -1,5 +1,7 @@
 #pragma once
 
+// Hands out a fuzzer's input piece by piece.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Fuzzes the speckle filter with images of any size and limits.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

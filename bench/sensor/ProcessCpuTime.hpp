@@ -1,5 +1,7 @@
 #pragma once
 
+// The CPU time the whole process has used, for per-frame CPU figures.
+
 #include <ctime>
 
 // CPU time of every thread of the process, in seconds.

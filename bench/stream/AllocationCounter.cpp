@@ -1,3 +1,4 @@
+// A global operator new that counts its calls, and the per-iteration report of them.
 #include "AllocationCounter.hpp"
 
 #include <atomic>

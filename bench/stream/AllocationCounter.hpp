@@ -1,5 +1,7 @@
 #pragma once
 
+// Counting the process's heap allocations, per benchmark iteration.
+
 #include <cstdint>
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Checking bulk file packets (headers, sums, digests) and publishing the transfer status.
 #include "kxemu/BulkFileReceiver.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The ready descriptions of each camera family: USB devices, interfaces, media types, controls.
 #include "kxemu/CameraDescription.hpp"
 
 namespace kxemu {

@@ -1,3 +1,4 @@
+// Writing a frame's capture metadata item with the camera clock's time stamps.
 #include "kxemu/CaptureMetadataItem.hpp"
 
 #include <algorithm>

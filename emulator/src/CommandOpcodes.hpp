@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulator's own list of the command protocol's opcodes.
+
 #include <cstdint>
 
 namespace kxemu {

@@ -1,3 +1,4 @@
+// An emulated camera's initial command state: version record, flash contents and defaults.
 #include "kxemu/CommandState.hpp"
 
 #include <algorithm>

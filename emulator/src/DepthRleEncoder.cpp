@@ -1,3 +1,4 @@
+// The reference encoder of run-length-coded depth frames.
 #include "kxemu/DepthRleEncoder.hpp"
 
 #include <algorithm>

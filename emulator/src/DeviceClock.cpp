@@ -1,3 +1,4 @@
+// Setting and reading the emulated camera's clock.
 #include "kxemu/DeviceClock.hpp"
 
 namespace kxemu {

@@ -1,3 +1,4 @@
+// The emulated depth processor carrying out each request: properties, data, registers, flash.
 #include "kxemu/DeviceModel.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The extension unit's controls: requests set into one control, replies read from another.
 #include "kxemu/ExtensionUnitPort.hpp"
 
 #include <algorithm>

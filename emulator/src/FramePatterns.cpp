@@ -1,3 +1,4 @@
+// The patterned frames of emulated streams: depth, IR ramps, packed and planar YUV, JPEG.
 #include "kxemu/FramePatterns.hpp"
 
 #include <stdexcept>

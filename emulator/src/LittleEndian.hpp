@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulator's own little-endian readers and writers, apart from the SDK's.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Encoding and decoding the inertial unit's HID reports, and the samples they carry.
 #include "kxemu/MotionReport.hpp"
 
 #include <cstring>

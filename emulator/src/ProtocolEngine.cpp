@@ -1,3 +1,4 @@
+// Parsing requests, applying scripted faults, framing replies and logging each exchange.
 #include "kxemu/ProtocolEngine.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// An emulated UVC function: media types, controls, KS nodes, streams and scripted faults.
 #include "kxemu/UvcFunctionDevice.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// An emulated UVC stream: when each frame is due, and its bytes and capture metadata.
 #include "UvcStream.hpp"
 
 #include <algorithm>

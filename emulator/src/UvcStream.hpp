@@ -1,5 +1,7 @@
 #pragma once
 
+// One started stream of an emulated UVC function.
+
 #include <chrono>
 #include <memory>
 #include <vector>

@@ -1,3 +1,4 @@
+// The vendor control transfers: an OUT hands a request to the engine, an IN reads the reply.
 #include "kxemu/VendorControlPort.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The emulator's device host: cameras as device-tree nodes, video sources and notifications.
 #include "kxemu/WindowsHost.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bounded wait for a condition that another thread makes true.
 #include "kxtest/Eventually.hpp"
 
 #include <thread>

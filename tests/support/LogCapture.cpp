@@ -1,3 +1,4 @@
+// The log sink that records glog lines for assertions.
 #include "kxtest/LogCapture.hpp"
 
 namespace kxtest {

@@ -1,3 +1,4 @@
+// Redirecting standard output into a private file and reading it back.
 #include "kxtest/StdoutCapture.hpp"
 
 #include <cstdio>

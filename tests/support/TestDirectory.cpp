@@ -1,3 +1,4 @@
+// The private parent and working directory of a test process, and files written below it.
 #include "kxtest/TestDirectory.hpp"
 
 #include <cstdlib>

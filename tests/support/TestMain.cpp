@@ -1,3 +1,4 @@
+// The test main: GoogleMock set-up, a fixed time zone and a fresh working directory.
 #include <cstdlib>
 #include <ctime>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulated camera's receiver of bulk file transfers, and its transfer status records.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

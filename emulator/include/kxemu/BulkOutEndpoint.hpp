@@ -1,5 +1,7 @@
 #pragma once
 
+// The device side of a vendor interface's bulk OUT endpoint.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulated camera's clock, which the host sets through the command protocol.
+
 #include <chrono>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the emulated depth processor keeps, and what each command-protocol request does to it.
+
 #include <cstdint>
 #include <map>
 #include <span>

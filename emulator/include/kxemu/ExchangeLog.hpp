@@ -1,5 +1,7 @@
 #pragma once
 
+// Records of the transfers and exchanges the emulated camera saw, for assertions.
+
 #include <chrono>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The device side of the UVC extension unit that carries the command protocol.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The extension unit's controls over a protocol engine.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The device side of one emulated camera's command protocol, whatever carries the requests.
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

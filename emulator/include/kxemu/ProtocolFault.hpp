@@ -1,5 +1,7 @@
 #pragma once
 
+// One scripted misbehaviour of the emulated command protocol.
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The device side of a vendor interface's control transfers.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The vendor interface's control transfers over a protocol engine.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

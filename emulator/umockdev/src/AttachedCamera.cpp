@@ -1,3 +1,4 @@
+// An attached camera's parts: its UVC functions and its USB devices.
 #include "kxemu/AttachedCamera.hpp"
 
 #include "kxemu/UsbTestBed.hpp"

@@ -1,3 +1,4 @@
+// The usbfs ioctl handler of an emulated USB device: URBs, claims, faults and the motion clock.
 #include "kxemu/EmulatedUsbDevice.hpp"
 
 #include <umockdev.h>

@@ -1,3 +1,4 @@
+// The emulator: attaching and detaching whole cameras or interfaces on both sides at once.
 #include "kxemu/Emulator.hpp"
 
 #include <stdexcept>

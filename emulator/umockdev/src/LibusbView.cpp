@@ -1,3 +1,4 @@
+// The emulator's own libusb context, polled until libusb lists or drops a device.
 #include "LibusbView.hpp"
 
 #include <libusb.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A libusb context of the emulator's own, to learn when libusb sees a device.
+
 #include <chrono>
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,4 @@
+// The sysfs and udev record of an emulated USB device in umockdev's format.
 #include "SysfsRecord.hpp"
 
 #include <cstdio>

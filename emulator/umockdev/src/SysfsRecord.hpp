@@ -1,5 +1,7 @@
 #pragma once
 
+// What sysfs and udev show of one emulated USB device.
+
 #include <cstdint>
 #include <string>
 

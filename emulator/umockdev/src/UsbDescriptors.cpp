@@ -1,3 +1,4 @@
+// The USB descriptors of emulated cameras and hubs: UVC, vendor and HID functions.
 #include "UsbDescriptors.hpp"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The umockdev test bed: hubs and camera devices plugged and unplugged with their nodes.
 #include "kxemu/UsbTestBed.hpp"
 
 #include <umockdev.h>

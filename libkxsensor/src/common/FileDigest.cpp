@@ -1,3 +1,4 @@
+// MD5 of a whole file, read in one piece, with the digest bytes printed to standard output.
 #include "common/FileDigest.hpp"
 
 #include <cstdio>

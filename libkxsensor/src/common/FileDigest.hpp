@@ -1,5 +1,7 @@
 #pragma once
 
+// The MD5 digest of a file, as firmware and file transfers need it.
+
 #include <cstdint>
 
 namespace libkxsensor {

@@ -1,3 +1,4 @@
+// The MD5 rounds, block buffering and final padding.
 #include "common/Md5.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// An MD5 digest that takes its input in pieces.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// UTF-8 and wide-text conversion, the working directory, file checks and absolute paths.
 #include "common/PathUtils.hpp"
 
 #include <cstdlib>

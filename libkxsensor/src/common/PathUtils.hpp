@@ -1,5 +1,7 @@
 #pragma once
 
+// Path helpers: UTF-8 and wide text, the working directory, existence checks and absolute paths.
+
 #include <string>
 
 // Paths are UTF-8 text; wide text holds one code point per wchar_t. None of these throws for

@@ -1,3 +1,4 @@
+// The rows of the unified property table: each identifier with its name and value type.
 #include "common/PropertyTable.hpp"
 
 namespace libkxsensor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The unified property table: every property and data identifier with its name and type.
+
 #include <cstdint>
 #include <map>
 

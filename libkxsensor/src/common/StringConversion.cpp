@@ -1,3 +1,4 @@
+// Trimming, splitting and the conversions of configuration text into numbers, lists and matrices.
 #include "common/StringConversion.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text cutting and the conversions of configuration text into values.
+
 #include <cstdint>
 #include <string>
 #include <vector>

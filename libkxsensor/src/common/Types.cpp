@@ -1,3 +1,4 @@
+// The exception classes' constructors, which log each message once at the classes' own location.
 #include "common/Types.hpp"
 
 #include <glog/logging.h>

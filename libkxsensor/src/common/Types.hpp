@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's exception classes and their type codes.
+
 #include <cstdint>
 #include <exception>
 #include <string>

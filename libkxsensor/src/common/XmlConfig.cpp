@@ -1,3 +1,4 @@
+// The XML configuration store: the default-file search, load and save, typed values and callbacks.
 #include <kavrix/XmlConfig.hpp>
 
 #include <charconv>

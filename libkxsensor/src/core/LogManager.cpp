@@ -1,3 +1,4 @@
+// Logging set-up: the logging library's flags, the console threshold and the log directories.
 #include "core/LogManager.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The process's log manager: console and file switches and the log directory.
+
 #include <string>
 
 namespace libkxsensor {

@@ -1,3 +1,4 @@
+// Hot-plug through the device watcher: whole cameras and single UVC functions coming and going.
 #include <algorithm>
 #include <chrono>
 #include <memory>

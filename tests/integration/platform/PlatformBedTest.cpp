@@ -1,3 +1,4 @@
+// The platform test bed's set-up and tear-down, and one ready camera of each family.
 #include "PlatformBedTest.hpp"
 
 #include "kxtest/Eventually.hpp"

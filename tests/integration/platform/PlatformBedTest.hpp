@@ -1,5 +1,7 @@
 #pragma once
 
+// A test bed with the platform over cameras attached on both sides.
+
 #include <memory>
 #include <ostream>
 #include <string>

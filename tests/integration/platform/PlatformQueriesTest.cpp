@@ -1,3 +1,4 @@
+// The platform's interface lists, and devices made from them reaching the camera.
 #include <algorithm>
 #include <memory>
 #include <mutex>

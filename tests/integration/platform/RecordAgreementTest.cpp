@@ -1,3 +1,4 @@
+// UVC records carry the uid and hub id that the USB side computes for the same camera.
 #include <algorithm>
 #include <string>
 #include <vector>

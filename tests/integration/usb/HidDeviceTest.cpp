@@ -1,3 +1,4 @@
+// The HID device over the real libusb: watchers, reports, restarts, failures and unplug.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The libusb context: its event thread and users, device list, and release on the event thread.
 #include <gtest/gtest.h>
 
 #include <atomic>

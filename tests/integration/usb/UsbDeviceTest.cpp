@@ -1,3 +1,4 @@
+// USB device objects: shared handles, kernel-driver detach and re-attach, interfaces, descriptors.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

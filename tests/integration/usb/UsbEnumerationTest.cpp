@@ -1,3 +1,4 @@
+// The USB enumeration's interface records: ids, uids, hub ids, interface numbers and serials.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

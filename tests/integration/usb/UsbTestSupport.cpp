@@ -1,3 +1,4 @@
+// The umockdev bed fixture of the USB tests, and a vendor endpoint answering scripted replies.
 #include "UsbTestSupport.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the USB backend's tests share: the umockdev bed fixture and a scripted vendor endpoint.
+
 #include <cstdint>
 #include <deque>
 #include <memory>

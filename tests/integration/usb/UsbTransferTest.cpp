@@ -1,3 +1,4 @@
+// Control, bulk and interrupt transfers over the real libusb, failures and cancelled requests.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

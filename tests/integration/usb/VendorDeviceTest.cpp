@@ -1,3 +1,4 @@
+// The vendor device over the real libusb: control requests, replies, bulk data, close and refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Waiting, with a bound, for what another thread does.
+
 #include <chrono>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Recording glog lines while a test runs.
+
 #include <mutex>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Capturing what the process writes to standard output.
+
 #include <string>
 
 namespace kxtest {

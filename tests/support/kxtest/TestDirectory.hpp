@@ -1,5 +1,7 @@
 #pragma once
 
+// The fresh directories each test process runs in.
+
 #include <filesystem>
 
 namespace kxtest {

@@ -1,3 +1,4 @@
+// The recorder of device-changed callbacks and the wait for a number of them.
 #include "kxtest/DeviceChangeRecorder.hpp"
 
 namespace kxtest {

@@ -1,3 +1,4 @@
+// An emulated camera on a device host of its own, with its UVC devices opened over it.
 #include "kxtest/EmulatedUvcCamera.hpp"
 
 #include <algorithm>

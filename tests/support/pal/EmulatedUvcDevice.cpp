@@ -1,3 +1,4 @@
+// The UVC double whose extension unit is an emulated camera's.
 #include "kxtest/EmulatedUvcDevice.hpp"
 
 #include <cstring>

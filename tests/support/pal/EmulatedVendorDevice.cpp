@@ -1,3 +1,4 @@
+// The vendor-device double whose transfers reach an emulated camera.
 #include "kxtest/EmulatedVendorDevice.hpp"
 
 namespace kxtest {

@@ -1,3 +1,4 @@
+// The scripted UVC double: recorded calls, queued samples, controls and scripted failures.
 #include "kxtest/FakeUvcDevice.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Collecting the frames a sensor or stream callback receives, with their references.
 #include "kxtest/FrameCollector.hpp"
 
 namespace kxtest {

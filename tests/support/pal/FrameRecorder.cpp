@@ -1,3 +1,4 @@
+// Recording copies of the frames a platform frame callback receives.
 #include "kxtest/FrameRecorder.hpp"
 
 #include <functional>

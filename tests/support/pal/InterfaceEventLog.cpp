@@ -1,3 +1,4 @@
+// A message-only window that records device-interface arrivals and removals.
 #include "kxtest/InterfaceEventLog.hpp"
 
 #include <cstddef>

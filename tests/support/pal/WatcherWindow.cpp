@@ -1,3 +1,4 @@
+// Finding the device watcher's window and waiting for its registrations or its end.
 #include "kxtest/WatcherWindow.hpp"
 
 #include "kxtest/Eventually.hpp"

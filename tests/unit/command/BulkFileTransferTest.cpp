@@ -1,3 +1,4 @@
+// Bulk file transfer: packet framing, sums, path limits, results, and files the camera receives.
 #include <cstring>
 #include <memory>
 #include <stdexcept>

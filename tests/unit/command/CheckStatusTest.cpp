@@ -1,3 +1,4 @@
+// The status check: which failures raise, which are logged, and the composed texts.
 #include <optional>
 #include <string>
 

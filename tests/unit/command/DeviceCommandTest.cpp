@@ -1,3 +1,4 @@
+// The command facade: forwarding, refusals without a protocol, re-entry, and serialised calls.
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -1,3 +1,4 @@
+// Device time synchronisation and reads over both transports.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

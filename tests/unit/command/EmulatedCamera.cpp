@@ -1,3 +1,4 @@
+// The command tests' emulated camera: transfer records, outcomes and payload fields.
 #include "EmulatedCamera.hpp"
 
 #include "common/Types.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A protocol object over an emulated camera's engine on either transport, for command tests.
+
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// What protocol objects share: the time base and the request ids.
 #include <gtest/gtest.h>
 
 #include "EmulatedCamera.hpp"

@@ -1,3 +1,4 @@
+// The QP2600 variant's firmware upgrade to the offset of each image size.
 #include <optional>
 #include <string>
 #include <tuple>

@@ -1,3 +1,4 @@
+// Request encoding: header words, payload bytes and the buffer limit.
 #include <functional>
 #include <stdexcept>
 #include <vector>

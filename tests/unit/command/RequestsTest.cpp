@@ -1,3 +1,4 @@
+// The single requests of the command protocol: properties, structured data, registers, answers.
 #include <functional>
 #include <string>
 #include <tuple>

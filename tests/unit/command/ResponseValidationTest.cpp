@@ -1,3 +1,4 @@
+// Response validation: magic search, header checks, sizes, status texts and data position.
 #include <algorithm>
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// Collecting a transfer's progress reports and read bytes from any thread.
 #include "TransferRecorder.hpp"
 
 #include <chrono>

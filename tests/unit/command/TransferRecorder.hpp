@@ -1,5 +1,7 @@
 #pragma once
 
+// Records the progress reports of a chunked transfer for tests.
+
 #include <cstdint>
 #include <functional>
 #include <mutex>

@@ -1,3 +1,4 @@
+// The vendor control transport: requests as built, retries and long answers.
 #include <algorithm>
 #include <chrono>
 #include <vector>

@@ -1,3 +1,4 @@
+// The extension-unit transport: control selection by size, retries and size errors.
 #include <algorithm>
 #include <functional>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Recording the configuration store's events, and a sample configuration, for tests.
+
 #include <functional>
 #include <mutex>
 #include <ostream>

@@ -1,3 +1,4 @@
+// The constant tables: USB status and version names, four-character codes, product ids.
 #include <algorithm>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The exception classes: type codes, the single log line and catching through the bases.
 #include <exception>
 #include <functional>
 #include <stdexcept>

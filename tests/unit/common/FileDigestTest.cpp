@@ -1,3 +1,4 @@
+// MD5 against the standard vectors, and the file digest with its printed output.
 #include <algorithm>
 #include <array>
 #include <cstdio>

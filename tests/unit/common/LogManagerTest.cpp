@@ -1,3 +1,4 @@
+// The log manager: console and file switches, severities and log directories.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

@@ -1,3 +1,4 @@
+// Path helpers: UTF-8 and wide text, the working directory, file checks and absolute paths.
 #include <filesystem>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The unified property table: rows, order, names and types.
 #include <map>
 
 #include <gtest/gtest.h>

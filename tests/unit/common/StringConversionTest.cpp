@@ -1,3 +1,4 @@
+// Text trimming, splitting and the conversions into numbers, lists and matrices.
 #include <cmath>
 #include <cstdint>
 #include <limits>

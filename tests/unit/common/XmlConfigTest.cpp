@@ -1,3 +1,4 @@
+// The configuration store: the default-file search, load, save and callbacks.
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -1,3 +1,4 @@
+// The configuration store's typed values: reading, converting and writing each kind.
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -1,3 +1,4 @@
+// The emulator without the USB bed: the Windows side alone, and a camera that clashes.
 #include <map>
 #include <stdexcept>
 #include <string>

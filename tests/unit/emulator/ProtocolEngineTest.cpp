@@ -1,3 +1,4 @@
+// The emulated protocol engine and its ports: request checks, refusals, faults, replies.
 #include <memory>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Emulated UVC functions: frame pacing and clock, unplug, and the frame patterns.
 #include <chrono>
 #include <cstring>
 #include <vector>

@@ -1,3 +1,4 @@
+// The device-name rules: locations, the hash, instance parts and the paths of composite devices.
 #include <gtest/gtest.h>
 
 #include "platform/devicenames/DeviceNames.hpp"

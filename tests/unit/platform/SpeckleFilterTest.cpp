@@ -1,3 +1,4 @@
+// The speckle filter against a reference, at the size limit, and within its scratch buffer.
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>

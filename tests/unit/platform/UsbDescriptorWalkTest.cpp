@@ -1,3 +1,4 @@
+// The walk of descriptors packed in extra bytes stops at lengths that cannot be right.
 #include <gtest/gtest.h>
 
 #include "platform/libusb/UsbDeviceLibusb.hpp"

@@ -1,3 +1,4 @@
+// Hub ids and uids from device paths and instance ids, and libusb results as USB status.
 #include <gtest/gtest.h>
 
 #include "kxtest/LogCapture.hpp"

@@ -1,3 +1,4 @@
+// The request callback: detaching while it runs or from inside it, and exceptions it throws.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Run-length depth decoding: round trips, bit layout, limits, odd and truncated streams.
 #include <random>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The disparity table: entries within the limits, and degenerate settings.
 #include <cmath>
 #include <limits>
 

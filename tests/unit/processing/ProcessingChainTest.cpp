@@ -1,3 +1,4 @@
+// The depth processing chain: every block combination and each block's own rules.
 #include <cstring>
 #include <memory>
 #include <random>

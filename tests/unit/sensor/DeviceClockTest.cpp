@@ -1,3 +1,4 @@
+// Device ticks to milliseconds, across counter wraps and a zero frequency.
 #include <cstdint>
 #include <ostream>
 #include <vector>

@@ -1,3 +1,4 @@
+// The motion sensors: profiles from the camera's lists, start, stop and report frames.
 #include <cstring>
 #include <memory>
 #include <set>

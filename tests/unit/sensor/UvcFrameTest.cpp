@@ -1,3 +1,4 @@
+// The frames of the UVC sensors: contents, time stamps, pool sizes, drops and the IR mirror.
 #include <cstring>
 #include <memory>
 #include <numeric>

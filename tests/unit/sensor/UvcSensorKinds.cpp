@@ -1,3 +1,4 @@
+// The table of UVC sensor kinds for tests, and the sensors, commands and profiles made for them.
 #include "UvcSensorKinds.hpp"
 
 #include "common/Constants.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The UVC sensor kinds that the sensor tests run over.
+
 #include <memory>
 #include <string>
 #include <vector>

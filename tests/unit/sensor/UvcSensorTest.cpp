@@ -1,3 +1,4 @@
+// The UVC sensors: profiles, start and stop, refusals, properties and software settings.
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// The frame pool: frame classes, its limit, reuse order, resizing and its lifetime.
 #include <algorithm>
 #include <atomic>
 #include <memory>

@@ -1,3 +1,4 @@
+// The frame queue: order, overflow, time-outs, flush, reopen and two threads.
 #include <chrono>
 #include <future>
 #include <memory>

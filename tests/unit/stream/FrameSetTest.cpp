@@ -1,3 +1,4 @@
+// The frame set: its slots, the release of its members and the lookup by type.
 #include <memory>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Frames: typed views, reference counting and the description copy.
 #include <cstring>
 #include <functional>
 #include <memory>

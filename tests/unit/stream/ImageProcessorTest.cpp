@@ -1,3 +1,4 @@
+// The image processor's conversions against libyuv, pure colours, size limits and the mirror.
 #include <cstdlib>
 #include <cstring>
 #include <random>

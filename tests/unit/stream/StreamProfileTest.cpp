@@ -1,3 +1,4 @@
+// Stream profiles: typed views and the motion profiles' types and formats.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// The stream workers: init, start, stop, callbacks, release from inside, and the depth chain.
 #include <algorithm>
 #include <atomic>
 #include <chrono>

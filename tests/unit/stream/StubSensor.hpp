@@ -1,5 +1,7 @@
 #pragma once
 
+// A sensor double that keeps a stream's frame callback and counts starts and stops.
+
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -1,3 +1,4 @@
+// The frame collector lets a test go only once no callback is inside it.
 #include <chrono>
 #include <future>
 #include <memory>

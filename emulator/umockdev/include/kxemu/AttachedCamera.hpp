@@ -1,5 +1,7 @@
 #pragma once
 
+// One camera attached through the emulator, with what a test reaches of it.
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One emulated USB device behind umockdev's usbfs emulation.
+
 #include <atomic>
 #include <cstdint>
 #include <deque>

@@ -1,3 +1,4 @@
+// The locked command facade: each call takes the lock and goes to the protocol or the bulk transfer.
 #include "core/command/DeviceCommand.hpp"
 
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The locked facade through which a device and its sensors reach the camera's command channel.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,4 @@
+// The process-wide base of protocol time stamps and the host clock in milliseconds.
 #include "core/command/DeviceTimeBase.hpp"
 
 #include <atomic>

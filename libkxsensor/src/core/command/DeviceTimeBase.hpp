@@ -1,5 +1,7 @@
 #pragma once
 
+// The time base of the command protocol's device time stamps, and the host clock.
+
 #include <cstdint>
 
 namespace libkxsensor {

@@ -1,3 +1,4 @@
+// Lock and unlock of the fair recursive mutex: waiting threads are served in arrival order.
 #include "core/command/FairRecursiveMutex.hpp"
 
 namespace libkxsensor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// A recursive mutex that serves waiting threads in the order they came.
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>

@@ -1,3 +1,4 @@
+// Host-made failure statuses and the check that logs or raises a failed status.
 #include "core/command/HpStatus.hpp"
 
 #include <glog/logging.h>

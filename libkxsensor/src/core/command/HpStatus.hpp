@@ -1,5 +1,7 @@
 #pragma once
 
+// The result of one command-protocol request: status codes, the record and its check.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The command protocol interface of a camera's depth processor, with its transfer callbacks.
+
 #include <cstdint>
 #include <functional>
 

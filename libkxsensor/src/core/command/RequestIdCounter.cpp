@@ -1,3 +1,4 @@
+// The process-wide request id counter.
 #include "core/command/RequestIdCounter.hpp"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The request id that every command-protocol request takes.
+
 #include <cstdint>
 
 namespace libkxsensor {

@@ -1,3 +1,4 @@
+// Appending little-endian fields and bytes to a request, within its buffer.
 #include "core/command/RequestWriter.hpp"
 
 #include <cstring>

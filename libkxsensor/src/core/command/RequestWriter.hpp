@@ -1,5 +1,7 @@
 #pragma once
 
+// Builds one command-protocol request in a protocol object's request buffer.
+
 #include <cstddef>
 #include <cstdint>
 

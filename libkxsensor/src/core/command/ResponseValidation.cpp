@@ -1,3 +1,4 @@
+// Finding the response magic and checking an answer's header, opcode, request id and sizes.
 #include "core/command/ResponseValidation.hpp"
 
 #include <algorithm>

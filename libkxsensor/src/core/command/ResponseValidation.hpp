@@ -1,5 +1,7 @@
 #pragma once
 
+// The check of one answer of the device's command protocol.
+
 #include <cstdint>
 
 #include "core/command/HpStatus.hpp"

@@ -1,3 +1,4 @@
+// Chunk records and percentages reported to the progress callbacks of chunked transfers.
 #include "core/command/TransferProgress.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Helpers for reporting chunked-transfer progress: chunk records, percentages, read-back checks.
+
 #include <cstdint>
 
 #include <kavrix/KXTypes.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The identity of the UVC extension unit that carries the command protocol.
+
 #include "platform/pal/UvcDevice.hpp"
 
 namespace libkxsensor {

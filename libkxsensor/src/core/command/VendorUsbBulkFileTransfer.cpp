@@ -1,3 +1,4 @@
+// Framing of file information, data and end packets for the vendor bulk OUT pipe.
 #include "core/command/VendorUsbBulkFileTransfer.hpp"
 
 #include <cstdio>

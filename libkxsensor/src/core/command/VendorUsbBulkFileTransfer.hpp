@@ -1,5 +1,7 @@
 #pragma once
 
+// Sends one file to the camera in packets over the vendor interface's bulk OUT pipe.
+
 #include <array>
 #include <cstdint>
 #include <memory>

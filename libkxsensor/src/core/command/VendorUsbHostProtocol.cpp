@@ -1,3 +1,4 @@
+// The command protocol's exchanges over the extension unit or vendor control transfers, with retries.
 #include "core/command/VendorUsbHostProtocol.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The command protocol over the extension unit or the vendor interface, with background transfers.
+
 #include <atomic>
 #include <cstdint>
 #include <functional>

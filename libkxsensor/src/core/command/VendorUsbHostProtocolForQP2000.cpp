@@ -1,3 +1,4 @@
+// The QP2000 variant: its cached configuration block, field reads and writes, and firmware offsets.
 #include "core/command/VendorUsbHostProtocolForQP2000.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The QP2000 variant of the command protocol, with settings kept in a cached flash block.
+
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -1,3 +1,4 @@
+// The QP2600 variant's firmware upgrade to the flash offset its image size names.
 #include "core/command/VendorUsbHostProtocolForQP2600.hpp"
 
 #include <glog/logging.h>

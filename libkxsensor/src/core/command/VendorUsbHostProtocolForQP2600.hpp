@@ -1,5 +1,7 @@
 #pragma once
 
+// The QP2600 variant of the command protocol: the base protocol with its firmware offsets.
+
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A device's software depth-processing settings, copied into its depth sensor and stream.
+
 #include <cstdint>
 
 namespace libkxsensor {

@@ -1,3 +1,4 @@
+// The process's one holder of the device layer's compiled-in defaults.
 #include "core/device/KXIniConfig.hpp"
 
 namespace libkxsensor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The device layer's compiled-in defaults: depth limits, speckle limits, the time-stamp switch.
+
 #include <cstdint>
 
 #include "platform/pal/TimestampDebug.hpp"

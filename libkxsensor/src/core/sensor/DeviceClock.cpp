@@ -1,3 +1,4 @@
+// The device-tick to millisecond conversion, with 32-bit counters unwrapped.
 #include "core/sensor/DeviceClock.hpp"
 
 #include <glog/logging.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Turns a sensor's device time stamps into milliseconds.
+
 #include <cstdint>
 #include <mutex>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The sensor interface of a device (video or motion), and the callback that receives its frames.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

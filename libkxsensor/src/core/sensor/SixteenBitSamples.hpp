@@ -1,5 +1,7 @@
 #pragma once
 
+// Buffer sizes, size checks and drop messages that the depth and IR sensors share.
+
 #include <cstdint>
 #include <string>
 

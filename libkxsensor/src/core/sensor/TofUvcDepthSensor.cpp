@@ -1,3 +1,4 @@
+// The time-of-flight depth sensor: its stream, buffer size, sample check and messages.
 #include "core/sensor/TofUvcDepthSensor.hpp"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// The structured-light depth sensor: format remap, frame rate, depth settings and frame filling.
 #include "core/sensor/UvcDepthSensor.hpp"
 
 #include <glog/logging.h>

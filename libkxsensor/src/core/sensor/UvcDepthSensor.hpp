@@ -1,5 +1,7 @@
 #pragma once
 
+// The structured-light depth sensor over a UVC interface.
+
 #include <atomic>
 #include <memory>
 

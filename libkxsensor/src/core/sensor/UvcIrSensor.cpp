@@ -1,3 +1,4 @@
+// The IR sensor: its stream, sample checks, messages and the mirror of 16-bit images.
 #include "core/sensor/UvcIrSensor.hpp"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The infrared sensor over a UVC interface.
+
 #include <atomic>
 #include <memory>
 #include <vector>

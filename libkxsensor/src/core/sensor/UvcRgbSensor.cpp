@@ -1,3 +1,4 @@
+// The colour sensor: its stream, a pool sized by the profile's code, sample checks and messages.
 #include "core/sensor/UvcRgbSensor.hpp"
 
 #include <glog/logging.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The colour sensor over a UVC interface.
+
 #include <memory>
 
 #include "core/sensor/UvcSensor.hpp"

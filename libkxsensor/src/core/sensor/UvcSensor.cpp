@@ -1,3 +1,4 @@
+// The UVC sensors' common work: profiles, start and stop, sample delivery into pooled frames.
 #include "core/sensor/UvcSensor.hpp"
 
 #include <chrono>

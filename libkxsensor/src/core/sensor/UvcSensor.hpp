@@ -1,5 +1,7 @@
 #pragma once
 
+// The common base of the UVC video sensors.
+
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,4 @@
+// The frame pool: taking idle frames or making new ones, recycling and destroying them.
 #include "core/stream/BufferManager.hpp"
 
 #include <algorithm>

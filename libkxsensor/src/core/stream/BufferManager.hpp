@@ -1,5 +1,7 @@
 #pragma once
 
+// The frame pool of one producer.
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

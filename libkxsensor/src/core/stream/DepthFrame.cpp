@@ -1,3 +1,4 @@
+// The depth frame's copy of another frame's description and value scale.
 #include "core/stream/DepthFrame.hpp"
 
 namespace libkxsensor {

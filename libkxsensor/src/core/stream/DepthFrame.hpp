@@ -1,5 +1,7 @@
 #pragma once
 
+// The depth frame: a 16-bit image with the scale of its values.
+
 #include <kavrix/KXTypes.h>
 
 #include "core/stream/VideoFrame.hpp"

@@ -1,3 +1,4 @@
+// The depth stream: its settings and the processing chain built for each start.
 #include "core/stream/DepthStream.hpp"
 
 #include "core/stream/processing/DepthProcessingChain.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The depth stream, with run-length decoding, speckle filter and disparity conversion.
+
 #include <memory>
 
 #include "core/device/DepthProcessParam.hpp"

@@ -1,3 +1,4 @@
+// The refusal of a typed view of the wrong class.
 #include "core/stream/DowncastError.hpp"
 
 #include "common/Types.hpp"

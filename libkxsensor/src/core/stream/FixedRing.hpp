@@ -1,5 +1,7 @@
 #pragma once
 
+// A first-in-first-out ring with storage made once.
+
 #include <cstddef>
 #include <utility>
 #include <vector>

@@ -1,3 +1,4 @@
+// Reference counting, the release function and the description copy of frames.
 #include "core/stream/Frame.hpp"
 
 #include <cstring>

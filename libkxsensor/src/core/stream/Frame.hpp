@@ -1,5 +1,7 @@
 #pragma once
 
+// The reference-counted frame, base of every frame class.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

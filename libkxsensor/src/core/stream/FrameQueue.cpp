@@ -1,3 +1,4 @@
+// The bounded frame queue: enqueue, timed dequeue, flush and reopen.
 #include "core/stream/FrameQueue.hpp"
 
 #include <chrono>

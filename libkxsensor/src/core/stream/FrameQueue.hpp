@@ -1,5 +1,7 @@
 #pragma once
 
+// A bounded queue that hands frames from one thread to another.
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>

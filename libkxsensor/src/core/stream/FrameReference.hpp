@@ -1,5 +1,7 @@
 #pragma once
 
+// An owner of one frame reference that releases it at scope end.
+
 #include <memory>
 
 #include "core/stream/Frame.hpp"

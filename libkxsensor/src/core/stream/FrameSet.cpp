@@ -1,3 +1,4 @@
+// The frame set's slots, the lookup by frame type and the release of its members.
 #include "core/stream/FrameSet.hpp"
 
 namespace libkxsensor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The frame set: frames that belong together, held by reference.
+
 #include <span>
 
 #include <kavrix/KXTypes.h>

@@ -1,3 +1,4 @@
+// The stream worker: its thread, queue, processing chain and the hand-over to the callback.
 #include "core/stream/IStream.hpp"
 
 #include <cstdint>

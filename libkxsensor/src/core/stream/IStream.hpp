@@ -1,5 +1,7 @@
 #pragma once
 
+// The per-stream worker of a video sensor, base of the stream classes.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

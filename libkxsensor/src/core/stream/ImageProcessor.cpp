@@ -1,3 +1,4 @@
+// Colour conversions to packed RGB through libyuv, and the 16-bit row mirror.
 #include "core/stream/ImageProcessor.hpp"
 
 #include <climits>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Pixel operations on whole images: conversions to packed RGB and the mirror.
+
 #include <cstdint>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// The IR stream's log texts.
 #include "core/stream/IrStream.hpp"
 
 namespace libkxsensor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The IR stream.
+
 #include <memory>
 
 #include "core/stream/IStream.hpp"

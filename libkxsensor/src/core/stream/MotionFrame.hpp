@@ -1,5 +1,7 @@
 #pragma once
 
+// The accelerometer and gyroscope frames.
+
 #include <kavrix/KXTypes.h>
 
 #include "core/stream/Frame.hpp"

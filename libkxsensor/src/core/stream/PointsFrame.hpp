@@ -1,5 +1,7 @@
 #pragma once
 
+// The point-cloud frame.
+
 #include <kavrix/KXTypes.h>
 
 #include "core/stream/Frame.hpp"

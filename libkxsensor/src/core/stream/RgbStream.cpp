@@ -1,3 +1,4 @@
+// The colour stream's log texts.
 #include "core/stream/RgbStream.hpp"
 
 namespace libkxsensor {

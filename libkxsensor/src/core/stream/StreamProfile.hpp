@@ -1,5 +1,7 @@
 #pragma once
 
+// Stream profiles: the base, the video profile and the motion profiles.
+
 #include <cstdint>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// The time-of-flight depth stream's log texts (none for init and deInit).
 #include "core/stream/TofDepthStream.hpp"
 
 namespace libkxsensor {

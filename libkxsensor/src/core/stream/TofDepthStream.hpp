@@ -1,5 +1,7 @@
 #pragma once
 
+// The time-of-flight depth stream.
+
 #include <memory>
 
 #include "core/stream/IStream.hpp"

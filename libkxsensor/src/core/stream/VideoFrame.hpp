@@ -1,5 +1,7 @@
 #pragma once
 
+// The video frames: the image base with its IR and colour leaves.
+
 #include <kavrix/KXTypes.h>
 
 #include "core/stream/Frame.hpp"

@@ -1,3 +1,4 @@
+// The Windows-style names of USB nodes and interfaces, made from a location, ids and serial.
 #include "platform/devicenames/DeviceNames.hpp"
 
 #include <algorithm>

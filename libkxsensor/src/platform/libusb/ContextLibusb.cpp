@@ -1,3 +1,4 @@
+// The libusb context: its device list, and the event thread counted by its users.
 #include "platform/libusb/ContextLibusb.hpp"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One libusb context with its device list and event thread.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,4 @@
+// The process's registry of shared libusb handles and the kernel drivers detached on them.
 #include "platform/libusb/DeviceHandleRegistry.hpp"
 
 #include <map>

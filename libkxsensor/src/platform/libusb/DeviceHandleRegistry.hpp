@@ -1,5 +1,7 @@
 #pragma once
 
+// One shared libusb handle per physical device, with the kernel drivers to re-attach.
+
 #include <cstdint>
 
 #include <libusb.h>

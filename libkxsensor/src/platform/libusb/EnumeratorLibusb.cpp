@@ -1,3 +1,4 @@
+// The USB enumeration: the shared context, interface records with their names, and uid parsing.
 #include "platform/libusb/EnumeratorLibusb.hpp"
 
 #include <algorithm>

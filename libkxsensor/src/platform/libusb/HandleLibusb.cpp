@@ -1,3 +1,4 @@
+// Claiming and releasing an interface, and its associated ones, on the shared handle.
 #include "platform/libusb/HandleLibusb.hpp"
 
 #include <glog/logging.h>

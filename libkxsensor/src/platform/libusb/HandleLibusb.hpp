@@ -1,5 +1,7 @@
 #pragma once
 
+// One opened interface of a libusb device object.
+
 #include <memory>
 
 #include <libusb.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The cached interface records of one class, in the order they were first seen.
+
 #include <algorithm>
 #include <functional>
 #include <memory>

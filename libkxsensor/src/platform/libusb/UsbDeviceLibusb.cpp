@@ -1,3 +1,4 @@
+// A libusb device object: its configuration's interfaces and descriptors, and opening one.
 #include "platform/libusb/UsbDeviceLibusb.hpp"
 
 #include <cstring>

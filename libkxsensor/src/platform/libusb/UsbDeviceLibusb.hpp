@@ -1,5 +1,7 @@
 #pragma once
 
+// A USB device reached through libusb.
+
 #include <memory>
 
 #include <libusb.h>

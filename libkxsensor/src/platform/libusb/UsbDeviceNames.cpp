@@ -1,3 +1,4 @@
+// A libusb device's Windows-style names, from its location and its sysfs serial.
 #include "platform/libusb/UsbDeviceNames.hpp"
 
 #include <fstream>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Windows-style names of a libusb device and of its composite children.
+
 #include <cstdint>
 #include <optional>
 #include <set>

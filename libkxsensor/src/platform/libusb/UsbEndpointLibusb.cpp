@@ -1,3 +1,4 @@
+// An endpoint's copy of its libusb descriptor.
 #include "platform/libusb/UsbEndpointLibusb.hpp"
 
 namespace libkxsensor::pal {

@@ -1,5 +1,7 @@
 #pragma once
 
+// One endpoint of an interface, as libusb describes it.
+
 #include <libusb.h>
 
 #include "platform/libusb/UsbDevice.hpp"

@@ -1,3 +1,4 @@
+// The text of a device's place on the USB tree.
 #include "platform/libusb/UsbInterfaceInfo.hpp"
 
 namespace libkxsensor::pal {

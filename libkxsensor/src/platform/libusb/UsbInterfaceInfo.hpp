@@ -1,5 +1,7 @@
 #pragma once
 
+// The USB backend's record of one interface of one device.
+
 #include <cstdint>
 #include <string>
 

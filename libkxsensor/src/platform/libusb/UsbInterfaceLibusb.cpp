@@ -1,3 +1,4 @@
+// An interface's endpoints, the first of a kind, and its associated interfaces.
 #include "platform/libusb/UsbInterfaceLibusb.hpp"
 
 #include "platform/libusb/UsbEndpointLibusb.hpp"

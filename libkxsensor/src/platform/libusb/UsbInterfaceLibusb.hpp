@@ -1,5 +1,7 @@
 #pragma once
 
+// One libusb interface with its endpoints and associated interfaces.
+
 #include <libusb.h>
 
 #include "platform/libusb/UsbDevice.hpp"

@@ -1,3 +1,4 @@
+// Control and bulk transfers, endpoint resets and asynchronous requests over libusb.
 #include "platform/libusb/UsbMessengerLibusb.hpp"
 
 #include <cerrno>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The transfers of one opened interface over libusb.
+
 #include <memory>
 
 #include "platform/libusb/UsbMessenger.hpp"

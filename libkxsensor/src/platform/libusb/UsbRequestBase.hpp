@@ -1,5 +1,7 @@
 #pragma once
 
+// The part of a USB request that does not depend on the library that carries it.
+
 #include "platform/libusb/UsbMessenger.hpp"
 
 namespace libkxsensor::pal {

@@ -1,3 +1,4 @@
+// Invoking a request's completion function, or no longer once detached.
 #include "platform/libusb/UsbRequestCallback.hpp"
 
 #include <exception>

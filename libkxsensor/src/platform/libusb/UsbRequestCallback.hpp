@@ -1,5 +1,7 @@
 #pragma once
 
+// The completion function of a USB request, which its owner can detach.
+
 #include <atomic>
 #include <functional>
 #include <memory>

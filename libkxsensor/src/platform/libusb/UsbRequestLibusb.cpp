@@ -1,3 +1,4 @@
+// The reusable libusb transfer: its buffer, submission state and completion.
 #include "platform/libusb/UsbRequestLibusb.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One reusable libusb transfer on a bulk or interrupt endpoint.
+
 #include <atomic>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// The mapping of libusb results to the library's USB status codes.
 #include "platform/libusb/UsbStatus.hpp"
 
 namespace libkxsensor::pal {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's USB status codes from libusb results, and their names.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The UVC, vendor and HID interface lists of one moment.
+
 #include <vector>
 
 #include "platform/pal/UvcDeviceInfo.hpp"

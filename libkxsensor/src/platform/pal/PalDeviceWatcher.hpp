@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's watcher of camera interfaces coming and going.
+
 #include <functional>
 
 #include "platform/pal/KxPalDeviceInfoGroup.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's wall clock.
+
 #include <cstdint>
 
 namespace libkxsensor::pal {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's UVC device interface, with its profiles, samples, controls and extension units.
+
 #include <cstdint>
 #include <functional>
 #include <vector>

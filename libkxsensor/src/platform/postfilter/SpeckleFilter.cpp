@@ -1,3 +1,4 @@
+// The speckle filter: region growing over the scratch buffer and zeroing of small regions.
 #include "platform/postfilter/SpeckleFilter.hpp"
 
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Our speckle filter over 16-bit depth, in place of the camera maker's outside one.
+
 #include <cstdint>
 
 namespace libkxsensor {

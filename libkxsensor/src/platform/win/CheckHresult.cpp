@@ -1,3 +1,4 @@
+// The check of a result code, raising windows_pal_exception with the call and the code's text.
 #include "platform/win/CheckHresult.hpp"
 
 #include <cstdio>

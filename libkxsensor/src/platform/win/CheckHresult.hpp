@@ -1,5 +1,7 @@
 #pragma once
 
+// The check of a Windows result code after a call.
+
 #include <string>
 
 #include "platform/winapi/base/WinTypes.hpp"

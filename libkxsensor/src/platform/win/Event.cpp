@@ -1,3 +1,4 @@
+// Set, wait and reset of the Windows events that the platform owns.
 #include "platform/win/Event.hpp"
 
 #include "platform/winapi/base/Handles.hpp"

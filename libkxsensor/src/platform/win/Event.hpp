@@ -1,5 +1,7 @@
 #pragma once
 
+// Owners of one Windows event each: the base and the self-resetting kind.
+
 #include <cstdint>
 
 #include "platform/winapi/base/WinTypes.hpp"

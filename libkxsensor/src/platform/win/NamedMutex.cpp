@@ -1,3 +1,4 @@
+// The per-device system-wide mutex: its name, security descriptor, creation or opening.
 #include "platform/win/NamedMutex.hpp"
 
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The system-wide mutex held open for each UVC device of a camera.
+
 #include <cstdint>
 #include <string>
 

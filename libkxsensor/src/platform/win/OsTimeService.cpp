@@ -1,3 +1,4 @@
+// The wall clock from the system time, in milliseconds since 1970.
 #include "platform/win/OsTimeService.hpp"
 
 #include <chrono>

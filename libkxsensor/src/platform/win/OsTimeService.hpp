@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's wall clock, following the system time.
+
 #include "platform/pal/TimeService.hpp"
 
 namespace libkxsensor::pal {

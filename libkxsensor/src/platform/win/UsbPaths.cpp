@@ -1,3 +1,4 @@
+// Parsing ids, interface numbers, uids and hub ids out of Windows device paths and ids.
 #include "platform/win/UsbPaths.hpp"
 
 #include <cctype>

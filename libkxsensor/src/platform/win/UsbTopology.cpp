@@ -1,3 +1,4 @@
+// The USB topology lookup through the device tree and hub I/O controls: serial, USB version, hub id.
 #include "platform/win/UsbTopology.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The hot-plug watcher's thread: its window, notifications, and the lists it queries on change.
 #include "platform/win/WinEventDeviceWatcher.hpp"
 
 #include <array>

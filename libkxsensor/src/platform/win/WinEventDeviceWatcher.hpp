@@ -1,5 +1,7 @@
 #pragma once
 
+// The hot-plug watcher over device-interface notifications.
+
 #include <memory>
 #include <mutex>
 #include <thread>

@@ -1,3 +1,4 @@
+// UTF-16 to UTF-8, low-byte narrowing and splitting of text.
 #include "platform/win/WinText.hpp"
 
 #include <stdexcept>

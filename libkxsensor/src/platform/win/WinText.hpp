@@ -1,5 +1,7 @@
 #pragma once
 
+// Text helpers of the Windows layer: UTF-16 to UTF-8, low-byte narrowing, splitting.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,3 +1,4 @@
+// The message of a failed Windows call with the system's text for the last error.
 #include "platform/win/WinapiError.hpp"
 
 #include "platform/winapi/base/FormatMessage.hpp"

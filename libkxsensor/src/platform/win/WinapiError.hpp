@@ -1,5 +1,7 @@
 #pragma once
 
+// The error raised for a failed Windows call.
+
 #include <stdexcept>
 #include <string>
 

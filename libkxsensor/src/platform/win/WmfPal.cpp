@@ -1,3 +1,4 @@
+// The platform object: COM and Media Foundation start-up, the device lists, device creation.
 #include "platform/win/WmfPal.hpp"
 
 #include <glog/logging.h>

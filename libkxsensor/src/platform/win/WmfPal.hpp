@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform over Media Foundation and libusb.
+
 #include <memory>
 
 #include "platform/pal/KxPal.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A vendor-device double that keeps every bulk packet.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Depth settings for tests whose disparity table maps the codes of emulated scenes.
+
 #include "core/device/DepthProcessParam.hpp"
 
 namespace kxtest {

@@ -1,5 +1,7 @@
 #pragma once
 
+// A device-changed callback that records its calls for tests.
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

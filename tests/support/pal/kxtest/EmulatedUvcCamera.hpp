@@ -1,5 +1,7 @@
 #pragma once
 
+// An emulated camera installed as the process's device host, with its UVC devices.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A UVC double whose command unit is an emulated camera's extension unit.
+
 #include <memory>
 #include <mutex>
 

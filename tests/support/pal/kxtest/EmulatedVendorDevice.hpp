@@ -1,5 +1,7 @@
 #pragma once
 
+// A vendor-device double over an emulated camera's control endpoint.
+
 #include <memory>
 
 #include "kxemu/BulkOutEndpoint.hpp"

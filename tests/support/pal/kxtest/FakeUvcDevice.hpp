@@ -1,5 +1,7 @@
 #pragma once
 
+// A scripted UVC double that streams samples handed to it.
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

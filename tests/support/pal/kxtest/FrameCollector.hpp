@@ -1,5 +1,7 @@
 #pragma once
 
+// Collects frames from sensor and stream callbacks for tests.
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

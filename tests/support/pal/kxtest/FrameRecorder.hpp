@@ -1,5 +1,7 @@
 #pragma once
 
+// Records the frames a platform frame callback receives.
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Records the device-interface notifications that the stand-in broadcasts.
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The command protocol as a GoogleMock mock.
+
 #include <gmock/gmock.h>
 
 #include "core/command/IHostProtocol.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finding and waiting on the device watcher's window in tests.
+
 #include <chrono>
 
 #include "platform/winapi/base/WinTypes.hpp"

@@ -1,3 +1,4 @@
+// The device watcher: start and stop, notifications, removal keys, faults and its own callback.
 #include <cstring>
 #include <memory>
 #include <mutex>

@@ -1,3 +1,4 @@
+// The platform's events: waits, resets, other threads, and events that were never made.
 #include <atomic>
 #include <chrono>
 #include <thread>

@@ -1,3 +1,4 @@
+// The per-device named mutex: its life, a second owner, names by case and refused names.
 #include <memory>
 #include <stdexcept>
 #include <string>

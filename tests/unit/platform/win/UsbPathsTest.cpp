@@ -1,3 +1,4 @@
+// Parsing Windows device paths and ids, with the log lines of malformed ones.
 #include <optional>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The USB topology lookup: placements, hubs, serials, USB versions and faulty lengths.
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The UVC enumeration: listing order, records, callbacks and cameras of every family.
 #include <atomic>
 #include <functional>
 #include <set>

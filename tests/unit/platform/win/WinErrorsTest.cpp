@@ -1,3 +1,4 @@
+// Result-code checks and Windows call errors with their texts.
 #include <stdexcept>
 #include <string>
 #include <thread>

@@ -1,3 +1,4 @@
+// The Windows layer's text helpers: UTF-16 to UTF-8 and splitting.
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The platform object: COM and Media Foundation lifetime, UVC devices, records and its clock.
 #include <chrono>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// The stand-in's COM objects and apartments.
 #include <thread>
 
 #include <gtest/gtest.h>

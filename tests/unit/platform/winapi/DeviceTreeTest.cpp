@@ -1,3 +1,4 @@
+// The stand-in's device-tree calls: SetupAPI sets, CfgMgr nodes and hub controls.
 #include <cstring>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// GUID memory layout, subtype codes and ordering.
 #include <cstring>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The stand-in's Media Foundation start-up, attributes and device-source listings.
 #include <string>
 #include <vector>
 

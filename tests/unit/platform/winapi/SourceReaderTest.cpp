@@ -1,3 +1,4 @@
+// The stand-in's device sources and source reader: types, reads, flushes and release.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

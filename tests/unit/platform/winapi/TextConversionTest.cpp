@@ -1,3 +1,4 @@
+// The stand-in's UTF-8 and UTF-16 conversions.
 #include <string>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The stand-in's windows, messages and device notifications.
 #include <cstddef>
 #include <cstring>
 #include <memory>

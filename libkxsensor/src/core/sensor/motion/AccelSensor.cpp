@@ -1,3 +1,4 @@
+// The accelerometer's kind: its ids, report offset, messages, profile and frame classes.
 #include "core/sensor/motion/AccelSensor.hpp"
 
 #include "core/stream/BufferManager.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The accelerometer half of a camera's inertial unit.
+
 #include <memory>
 
 #include "core/sensor/motion/MotionSensor.hpp"

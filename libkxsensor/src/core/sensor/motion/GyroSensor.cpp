@@ -1,3 +1,4 @@
+// The gyroscope's kind: its ids, report offset, messages, profile and frame classes.
 #include "core/sensor/motion/GyroSensor.hpp"
 
 #include "core/stream/BufferManager.hpp"

@@ -1,3 +1,4 @@
+// A motion sensor over the HID device: profiles from the camera, start and stop, report frames.
 #include "core/sensor/motion/MotionSensor.hpp"
 
 #include <cstring>

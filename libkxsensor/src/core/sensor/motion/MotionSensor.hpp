@@ -1,5 +1,7 @@
 #pragma once
 
+// The common base of the motion sensors, and the kind record that tells them apart.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

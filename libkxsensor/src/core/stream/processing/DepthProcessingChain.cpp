@@ -1,3 +1,4 @@
+// Assembly of the depth chain's blocks under their keys.
 #include "core/stream/processing/DepthProcessingChain.hpp"
 
 #include "core/stream/processing/Disparity2Depth.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The depth stream's processing chain.
+
 #include <memory>
 
 #include "core/device/DepthProcessParam.hpp"

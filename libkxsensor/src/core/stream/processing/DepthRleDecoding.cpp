@@ -1,3 +1,4 @@
+// The run-length decoding steps: byte-pair swap, runs, and 12-bit rows to 16-bit pixels.
 #include "core/stream/processing/DepthRleDecoding.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The disparity-to-depth block: its table and the per-pixel look-up.
 #include "core/stream/processing/Disparity2Depth.hpp"
 
 #include "common/Types.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The processing block that turns disparity codes into depth.
+
 #include <memory>
 
 #include "core/device/DepthProcessParam.hpp"

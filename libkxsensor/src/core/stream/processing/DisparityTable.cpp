@@ -1,3 +1,4 @@
+// The disparity table built from the device's depth settings.
 #include "core/stream/processing/DisparityTable.hpp"
 
 #include <cstddef>

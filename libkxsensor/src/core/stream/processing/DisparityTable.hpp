@@ -1,5 +1,7 @@
 #pragma once
 
+// The table of depth values for every 12-bit disparity code.
+
 #include <array>
 #include <cstdint>
 

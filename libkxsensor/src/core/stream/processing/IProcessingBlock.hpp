@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface of one step of a stream's processing chain.
+
 #include <cstdint>
 
 namespace libkxsensor {

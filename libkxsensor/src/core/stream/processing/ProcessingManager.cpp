@@ -1,3 +1,4 @@
+// Adding blocks to a processing chain and running the enabled ones in key order.
 #include "core/stream/processing/ProcessingManager.hpp"
 
 #include <cstring>

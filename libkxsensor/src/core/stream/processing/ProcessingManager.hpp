@@ -1,5 +1,7 @@
 #pragma once
 
+// A stream's processing chain of keyed blocks.
+
 #include <cstdint>
 #include <map>
 #include <memory>

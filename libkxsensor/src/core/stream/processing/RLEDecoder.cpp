@@ -1,3 +1,4 @@
+// The run-length decoding block over a frame pair.
 #include "core/stream/processing/RLEDecoder.hpp"
 
 #include <cstring>

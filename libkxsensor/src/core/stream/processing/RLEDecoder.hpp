@@ -1,5 +1,7 @@
 #pragma once
 
+// The processing block that decodes run-length-coded depth.
+
 #include "core/device/DepthProcessParam.hpp"
 #include "core/stream/processing/IProcessingBlock.hpp"
 

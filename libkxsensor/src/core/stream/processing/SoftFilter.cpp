@@ -1,3 +1,4 @@
+// The speckle-filter block: default limits and the filter run on 16-bit depth.
 #include "core/stream/processing/SoftFilter.hpp"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The processing block that removes speckles from depth images.
+
 #include <cstdint>
 #include <vector>
 

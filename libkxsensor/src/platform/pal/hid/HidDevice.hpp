@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's HID device interface and the watchers of its reports.
+
 #include <cstdint>
 
 namespace libkxsensor::pal {

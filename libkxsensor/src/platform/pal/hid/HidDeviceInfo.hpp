@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's record of one HID interface.
+
 #include <cstdint>
 #include <string>
 

@@ -1,3 +1,4 @@
+// Listing the cameras' HID interfaces and making HID devices for them.
 #include "platform/pal/hid/HidEnumeration.hpp"
 
 #include <libusb.h>

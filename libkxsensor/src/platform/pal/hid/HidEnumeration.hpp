@@ -1,5 +1,7 @@
 #pragma once
 
+// The cameras' HID interfaces and the devices made for them.
+
 #include <memory>
 #include <vector>
 

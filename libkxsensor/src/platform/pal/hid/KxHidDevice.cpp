@@ -1,3 +1,4 @@
+// The HID device: the interrupt request, report delivery to watchers, and resubmission.
 #include "platform/pal/hid/KxHidDevice.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A camera's HID interface over the USB backend.
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>

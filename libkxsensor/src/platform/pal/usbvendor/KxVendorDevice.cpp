@@ -1,3 +1,4 @@
+// The vendor device: open, close, control transfers both ways and bulk OUT.
 #include "platform/pal/usbvendor/KxVendorDevice.hpp"
 
 #include <limits>

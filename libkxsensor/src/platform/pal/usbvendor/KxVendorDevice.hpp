@@ -1,5 +1,7 @@
 #pragma once
 
+// A camera's vendor-specific interface over the USB backend.
+
 #include <memory>
 
 #include "platform/pal/usbvendor/UsbDeviceInfo.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The platform's vendor-interface device.
+
 #include <cstdint>
 #include <vector>
 

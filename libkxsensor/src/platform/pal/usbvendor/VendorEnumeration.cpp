@@ -1,3 +1,4 @@
+// Listing the cameras' vendor interfaces and making vendor devices for them.
 #include "platform/pal/usbvendor/VendorEnumeration.hpp"
 
 #include <cstdio>

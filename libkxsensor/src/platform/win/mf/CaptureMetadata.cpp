@@ -1,3 +1,4 @@
+// Reading a sample's capture metadata item, bounded by the buffer it lies in.
 #include "platform/win/mf/CaptureMetadata.hpp"
 
 #include <cstring>

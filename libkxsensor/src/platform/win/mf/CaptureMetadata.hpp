@@ -1,5 +1,7 @@
 #pragma once
 
+// The capture metadata of a UVC sample as handed up with the frame.
+
 #include <cstdint>
 #include <optional>
 

@@ -1,3 +1,4 @@
+// The continuation that unlocks a sample's buffer, with its blocks kept for reuse.
 #include "platform/win/mf/FrameContinuation.hpp"
 
 #include <mutex>

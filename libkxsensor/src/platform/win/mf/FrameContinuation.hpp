@@ -1,5 +1,7 @@
 #pragma once
 
+// The continuation handed with a frame, which gives its sample's buffer back.
+
 #include <cstddef>
 
 #include "platform/winapi/com/ComPtr.hpp"

@@ -1,3 +1,4 @@
+// Reading a native media type into a profile, and the four-character code of a subtype.
 #include "platform/win/mf/MfProfile.hpp"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One native media type of a source reader stream, and the codes of media subtypes.
+
 #include <cstdint>
 #include <unordered_map>
 

@@ -1,3 +1,4 @@
+// The first-sample and flush signals of the source reader, with bounded waits.
 #include "platform/win/mf/ReaderSignals.hpp"
 
 #include "platform/winapi/mf/SourceReader.hpp"

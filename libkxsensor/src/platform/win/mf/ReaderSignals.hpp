@@ -1,5 +1,7 @@
 #pragma once
 
+// What the reader's callback tells the UVC device that waits on it.
+
 #include <array>
 #include <chrono>
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// The reader callback: samples and flushes passed to its device, if the device still lives.
 #include "platform/win/mf/SourceReaderCallback.hpp"
 
 #include "platform/win/mf/WmfUvcDevice.hpp"

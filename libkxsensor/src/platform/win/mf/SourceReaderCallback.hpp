@@ -1,5 +1,7 @@
 #pragma once
 
+// The source reader's callback of one UVC device.
+
 #include <memory>
 
 #include "platform/win/mf/ReaderSignals.hpp"

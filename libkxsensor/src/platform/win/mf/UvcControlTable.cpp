@@ -1,3 +1,4 @@
+// The look-up of UVC controls in their tables, and the exposure conversions.
 #include "platform/win/mf/UvcControlTable.hpp"
 
 #include <algorithm>

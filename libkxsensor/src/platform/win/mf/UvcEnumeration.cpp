@@ -1,3 +1,4 @@
+// Listing the video-capture sources through Media Foundation as UVC interface records.
 #include "platform/win/mf/UvcEnumeration.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The UVC device's processing-unit, camera-terminal and extension-unit controls.
 #include <cstring>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// The UVC device's sample delivery: the next read, then the frame to its stream's callback.
 #include <chrono>
 
 #include <glog/logging.h>

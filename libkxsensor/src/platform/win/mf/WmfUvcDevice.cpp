@@ -1,3 +1,4 @@
+// The UVC device over Media Foundation: presence, power, profiles, streams and flushes.
 #include "platform/win/mf/WmfUvcDevice.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One UVC interface over Media Foundation.
+
 #include <array>
 #include <atomic>
 #include <chrono>

@@ -1,3 +1,4 @@
+// Stand-in events: creation, set, reset and the wait on any waitable handle.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

@@ -1,3 +1,4 @@
+// Stand-in FormatMessageA: the system's message text of an error code.
 #include "platform/winapi/base/FormatMessage.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// GUID text in registry form, and the order that keys GUID maps.
 #include "platform/winapi/base/Guid.hpp"
 
 #include <cstdio>

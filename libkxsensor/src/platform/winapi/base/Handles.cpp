@@ -1,3 +1,4 @@
+// The stand-in's handle table: kernel objects behind handles, and CloseHandle.
 #include "platform/winapi/base/Handles.hpp"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// The per-thread last error of the stand-in.
 #include "platform/winapi/base/LastError.hpp"
 
 namespace {

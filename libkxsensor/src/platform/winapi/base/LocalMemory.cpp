@@ -1,3 +1,4 @@
+// Stand-in LocalAlloc and LocalFree.
 #include "platform/winapi/base/LocalMemory.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The system message texts of the error codes the stand-in produces.
 #include "platform/winapi/base/MessageTable.hpp"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// Stand-in named mutexes: a namespace of names, CreateMutexW and OpenMutexW.
 #include <map>
 #include <mutex>
 #include <string>

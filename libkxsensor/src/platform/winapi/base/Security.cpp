@@ -1,3 +1,4 @@
+// Stand-in security descriptors from their text form, and the checks of security attributes.
 #include "platform/winapi/base/Security.hpp"
 
 #include <cstddef>

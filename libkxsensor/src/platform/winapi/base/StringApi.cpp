@@ -1,3 +1,4 @@
+// Stand-in UTF-8 and UTF-16 conversions, WideCharToMultiByte and MultiByteToWideChar.
 #include "platform/winapi/base/StringApi.hpp"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Stand-in COM apartments: CoInitializeEx and CoUninitialize per thread.
 #include "platform/winapi/com/ComApi.hpp"
 
 #include <cstdlib>

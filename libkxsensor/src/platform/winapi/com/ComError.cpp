@@ -1,3 +1,4 @@
+// The message text of a COM result code, with a fallback for unknown codes.
 #include "platform/winapi/com/ComError.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Stand-in CfgMgr32 queries over the device host's tree: instance ids and parents.
 #include "platform/winapi/devices/CfgMgr.hpp"
 
 #include <cstring>

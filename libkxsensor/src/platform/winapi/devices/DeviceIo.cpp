@@ -1,3 +1,4 @@
+// Stand-in device files of host controllers and hubs, and DeviceIoControl on them.
 #include "platform/winapi/devices/DeviceIo.hpp"
 
 #include <cstring>

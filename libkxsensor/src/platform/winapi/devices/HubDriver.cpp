@@ -1,3 +1,4 @@
+// The stand-in hub driver: the USB I/O controls of host controllers and hubs.
 #include "platform/winapi/devices/HubDriver.hpp"
 
 #include <cstring>

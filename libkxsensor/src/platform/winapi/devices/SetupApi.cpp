@@ -1,3 +1,4 @@
+// Stand-in SetupAPI: device information sets, interfaces, registry properties and paths.
 #include "platform/winapi/devices/SetupApi.hpp"
 
 #include <cstddef>

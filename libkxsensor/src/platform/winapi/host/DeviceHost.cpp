@@ -1,3 +1,4 @@
+// The device host: its tree and video sources, changes to them, and the process's current host.
 #include "platform/winapi/host/DeviceHost.hpp"
 
 #include <algorithm>

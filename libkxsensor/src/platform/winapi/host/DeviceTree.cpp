@@ -1,3 +1,4 @@
+// Look-ups in a device tree snapshot: by instance id, handle, parent, port, controller and hub.
 #include "platform/winapi/host/DeviceTree.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The typed key-value store behind the stand-in's attribute objects.
 #include "platform/winapi/mf/AttributeStore.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Stand-in MFCreateAttributes.
 #include "platform/winapi/mf/Attributes.hpp"
 
 #include "platform/winapi/base/ErrorCodes.hpp"

@@ -1,3 +1,4 @@
+// The stand-in device source: its shutdown, camera controls, KS topology and node controls.
 #include "platform/winapi/mf/MediaSource.hpp"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Stand-in MFEnumDeviceSources: activation objects for the host's video sources.
 #include "platform/winapi/mf/DeviceSources.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The counters of media-buffer locks taken and still held.
 #include "platform/winapi/mf/MediaBuffer.hpp"
 
 #include <atomic>

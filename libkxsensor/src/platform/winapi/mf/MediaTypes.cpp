@@ -1,3 +1,4 @@
+// Stand-in MFCreateMediaType.
 #include "platform/winapi/mf/MediaTypes.hpp"
 
 #include "platform/winapi/base/ErrorCodes.hpp"

@@ -1,3 +1,4 @@
+// Stand-in MFStartup and MFShutdown, and the wait for reader workers that were let go.
 #include "platform/winapi/mf/MfApi.hpp"
 
 #include <chrono>

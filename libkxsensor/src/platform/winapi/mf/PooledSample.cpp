@@ -1,3 +1,4 @@
+// The stand-in's reusable sample: the frame's buffer, the metadata item and its attributes.
 #include "platform/winapi/mf/PooledSample.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The stand-in source reader's COM object and MFCreateSourceReaderFromMediaSource.
 #include "platform/winapi/mf/SourceReader.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Stand-in device-interface notifications: registrations and the broadcast to their windows.
 #include <cstddef>
 #include <cstring>
 #include <memory>

@@ -1,3 +1,4 @@
+// Stand-in window messages: PeekMessageW, DispatchMessageW, PostMessageW and sent messages.
 #include <algorithm>
 #include <chrono>
 #include <optional>

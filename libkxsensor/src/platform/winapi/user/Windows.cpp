@@ -1,3 +1,4 @@
+// Stand-in windows: classes, message-only windows, user data and window look-up.
 #include <algorithm>
 #include <string>
 #include <utility>

@@ -1,3 +1,4 @@
+// Streams of three interfaces of one camera cycling beside command requests.
 #include <atomic>
 #include <thread>
 #include <vector>

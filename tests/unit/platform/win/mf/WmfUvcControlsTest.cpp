@@ -1,3 +1,4 @@
+// The UVC device's controls: the table, exposure, automatic switches and the extension unit.
 #include <cstring>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// The UVC device's sample delivery: frame bytes, time stamps, metadata bounds and callbacks.
 #include <atomic>
 #include <chrono>
 #include <cstring>

@@ -1,3 +1,4 @@
+// The UVC device's streaming: opening, power, profiles, configuration, starts, flushes and closes.
 #include <stdexcept>
 #include <string>
 #include <thread>
