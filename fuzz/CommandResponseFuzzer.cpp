@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.hpp"
+#include "TouchBytes.hpp"
 
 #include "common/Types.hpp"
 #include "core/command/ResponseValidation.hpp"
@@ -129,16 +130,6 @@ void validateAlone(FuzzInput& input) {
         volatile char first = status.msg[0];
         (void)first;
     }
-}
-
-// Reads every byte a chunk claims to hold.
-void touchChunk(KXDataTranState, KXDataChunk* chunk) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < chunk->size; ++i) {
-        sum += chunk->data[i];
-    }
-    volatile uint32_t sink = sum;
-    (void)sink;
 }
 
 void ignoreProgress(KXDataTranState, uint8_t) {}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzInput.hpp"
+#include "TouchBytes.hpp"
 
 #include "common/Types.hpp"
 #include "core/command/VendorUsbHostProtocolForQP2000.hpp"
@@ -72,19 +73,6 @@ kxemu::ProtocolFault faultOf(FuzzInput& input) {
     default: fault.idOffset = static_cast<uint16_t>(input.byte() % 2 + 1); break;
     }
     return fault;
-}
-
-// Reads every byte a chunk claims to hold.
-void touchChunk(KXDataTranState, KXDataChunk* chunk) {
-    if (chunk == nullptr) {
-        return;
-    }
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < chunk->size; ++i) {
-        sum += chunk->data[i];
-    }
-    volatile uint32_t sink = sum;
-    (void)sink;
 }
 
 void ignoreProgress(KXDataTranState, uint8_t) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.hpp"
+#include "TouchBytes.hpp"
 
 #include "core/device/DepthProcessParam.hpp"
 #include "core/sensor/TofUvcDepthSensor.hpp"
@@ -53,15 +54,8 @@ kxemu::CameraDescription camera() {
 
 // Reads every byte a frame claims to hold, then gives it back.
 void takeFrame(void*, Frame* frame) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < frame->getDataSize(); ++i) {
-        sum += frame->getData()[i];
-    }
-    for (uint32_t i = 0; i < frame->getMetadataSize(); ++i) {
-        sum += frame->getMetadata()[i];
-    }
-    volatile uint32_t sink = sum;
-    (void)sink;
+    touchBytes(frame->getData(), frame->getDataSize());
+    touchBytes(frame->getMetadata(), frame->getMetadataSize());
     frame->release();
 }
 
