@@ -1,3 +1,4 @@
+// The public records and enums: one layout in C and C++, and every 32-bit code a value of its type.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
