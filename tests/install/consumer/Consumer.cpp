@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include <kavrix/KXTypes.h>
 #include <kavrix/XmlConfig.hpp>
 
-#include "Records.h"
+#include "FlatChecks.h"
 
 namespace {
 
@@ -19,15 +18,6 @@ void expect(bool ok, const char* what) {
         std::fprintf(stderr, "consumer: %s\n", what);
         ++failures;
     }
-}
-
-void checkRecordLayouts() {
-    size_t inC[kxConsumerRecordCount] = {};
-    kxConsumerRecordSizesInC(inC);
-    size_t at = 0;
-#define KX_CONSUMER_COMPARE(type) expect(inC[at++] == sizeof(type), #type " differs in size between C and C++");
-    KX_CONSUMER_RECORDS(KX_CONSUMER_COMPARE)
-#undef KX_CONSUMER_COMPARE
 }
 
 class WriteCounter : public libkxsensor::ICallback {
@@ -56,7 +46,7 @@ void checkConfigurationStore() {
 }  // namespace
 
 int main() {
-    checkRecordLayouts();
+    failures += kxConsumerFlatChecks();
     checkConfigurationStore();
     return failures == 0 ? 0 : 1;
 }

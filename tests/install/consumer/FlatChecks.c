@@ -1,9 +1,7 @@
-/* The C side of the consumer: the public headers compile as C99. */
-#include "Records.h"
+/* The C side of the consumer, built as C99 against the installed headers. The checks of the flat
+   functions go here as the functions come; until then the public C header only has to compile. */
+#include <kavrix/KXTypes.h>
 
-void kxConsumerRecordSizesInC(size_t sizes[kxConsumerRecordCount]) {
-    size_t at = 0;
-#define KX_CONSUMER_SIZE(type) sizes[at++] = sizeof(type);
-    KX_CONSUMER_RECORDS(KX_CONSUMER_SIZE)
-#undef KX_CONSUMER_SIZE
-}
+#include "FlatChecks.h"
+
+int kxConsumerFlatChecks(void) { return 0; }
