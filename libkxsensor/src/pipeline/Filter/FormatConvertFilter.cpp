@@ -10,6 +10,7 @@
 #include "core/stream/FrameReference.hpp"
 #include "core/stream/VideoFrame.hpp"
 #include "pipeline/Filter/ImageLayout.hpp"
+#include "pipeline/Filter/MjpegToI420.hpp"
 #include "pipeline/Filter/OutputPool.hpp"
 
 namespace libkxsensor {
@@ -54,6 +55,16 @@ bool fits(const Conversion& conversion, const Frame& input) {
 }
 
 bool isVideoFrameType(uint32_t type) { return type >= KX_FRAME_IR && type <= KX_FRAME_DEPTH; }
+
+// The MJPEG input decoded into an I420 image of the input's size; 0 on success.
+int decodeMjpeg(const Frame& input, uint8_t* i420) {
+    const image::Yuv420Layout yuv(input.getWidth(), input.getHeight());
+    const int width = static_cast<int>(yuv.width);
+    const int height = static_cast<int>(yuv.height);
+    const int chromaStride = static_cast<int>(yuv.chromaWidth);
+    const I420Planes planes{i420, width, i420 + yuv.uOffset(), chromaStride, i420 + yuv.vOffset(), chromaStride};
+    return mjpegToI420(input.getData(), input.getDataSize(), planes, width, height, width, height);
+}
 
 }  // namespace
 
@@ -176,16 +187,6 @@ bool FormatConvertFilter::convert(uint32_t type, const Frame& input, Frame& outp
         return true;
     }
     }
-}
-
-int FormatConvertFilter::decodeMjpeg(const Frame& input, uint8_t* i420) {
-    const image::Yuv420Layout yuv(input.getWidth(), input.getHeight());
-    const int width = static_cast<int>(yuv.width);
-    const int height = static_cast<int>(yuv.height);
-    const int chromaStride = static_cast<int>(yuv.chromaWidth);
-    const MjpegI420Decoder::I420Planes planes{
-        i420, width, i420 + yuv.uOffset(), chromaStride, i420 + yuv.vOffset(), chromaStride};
-    return mjpeg_.decode(input.getData(), input.getDataSize(), planes, width, height, width, height);
 }
 
 uint8_t* FormatConvertFilter::scratchOfSize(uint64_t bytes) {

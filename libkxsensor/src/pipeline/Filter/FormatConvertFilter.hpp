@@ -11,7 +11,6 @@
 #include <kavrix/KXTypes.h>
 
 #include "pipeline/Filter/Filter.hpp"
-#include "pipeline/Filter/MjpegI420Decoder.hpp"
 
 namespace libkxsensor {
 
@@ -41,8 +40,6 @@ private:
     Frame* acquireOutput(uint32_t frameType, uint32_t outputBytes);
     // False when an MJPEG sample does not decode (logged).
     bool convert(uint32_t type, const Frame& input, Frame& output);
-    // The MJPEG input decoded into an I420 image of the input's size; 0 on success.
-    int decodeMjpeg(const Frame& input, uint8_t* i420);
     uint8_t* scratchOfSize(uint64_t bytes);
 
     std::atomic<uint32_t> type_{KX_CONVERT_I420_TO_RGB888};
@@ -51,7 +48,6 @@ private:
     std::array<std::shared_ptr<BufferManager>, 3> pools_;
     // An intermediate I420 image, kept between frames.
     std::vector<uint8_t> scratch_;
-    MjpegI420Decoder mjpeg_;
 };
 
 }  // namespace libkxsensor

@@ -1,4 +1,4 @@
-#include "pipeline/Filter/MjpegI420Decoder.hpp"
+#include "pipeline/Filter/MjpegToI420.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@ namespace {
 
 // Where the next decoded rows go.
 struct Destination {
-    MjpegI420Decoder::I420Planes planes;
+    I420Planes planes;
     int width;
     int rowsLeft;
 };
@@ -21,7 +21,7 @@ struct Destination {
 int rowsToWrite(const Destination& destination, int rows) { return std::min(rows, destination.rowsLeft); }
 
 void advance(Destination& destination, int rows) {
-    MjpegI420Decoder::I420Planes& planes = destination.planes;
+    I420Planes& planes = destination.planes;
     planes.y += rows * planes.yStride;
     planes.u += (rows + 1) / 2 * planes.uStride;
     planes.v += (rows + 1) / 2 * planes.vStride;
@@ -36,7 +36,7 @@ void toI420(void* opaque, const uint8_t* const* data, const int* strides, int ro
     if (rows <= 0) {
         return;
     }
-    const MjpegI420Decoder::I420Planes& p = destination.planes;
+    const I420Planes& p = destination.planes;
     convert(data[0], strides[0], data[1], strides[1], data[2], strides[2], p.y, p.yStride, p.u, p.uStride, p.v,
             p.vStride, destination.width, rows);
     advance(destination, rows);
@@ -48,7 +48,7 @@ void greyToI420(void* opaque, const uint8_t* const* data, const int* strides, in
     if (rows <= 0) {
         return;
     }
-    const MjpegI420Decoder::I420Planes& p = destination.planes;
+    const I420Planes& p = destination.planes;
     libyuv::I400ToI420(data[0], strides[0], p.y, p.yStride, p.u, p.uStride, p.v, p.vStride, destination.width, rows);
     advance(destination, rows);
 }
@@ -90,19 +90,16 @@ const Layout* layoutOf(libyuv::MJpegDecoder& decoder) {
 
 }  // namespace
 
-MjpegI420Decoder::MjpegI420Decoder() : decoder_(std::make_unique<libyuv::MJpegDecoder>()) {}
-
-MjpegI420Decoder::~MjpegI420Decoder() = default;
-
-int MjpegI420Decoder::decode(const uint8_t* sample, uint32_t sampleSize, const I420Planes& planes, int sourceWidth,
-                             int sourceHeight, int destinationWidth, int destinationHeight) {
+// A decoder of its own for each sample, as libyuv's conversions make: a kept decoder re-sizes
+// its row buffers for a sample of another layout with a delete that does not match their new[].
+int mjpegToI420(const uint8_t* sample, uint32_t sampleSize, const I420Planes& planes, int sourceWidth, int sourceHeight,
+                int destinationWidth, int destinationHeight) {
     if (sampleSize == 0xFFFFFFFFu) {
         return -1;
     }
-    libyuv::MJpegDecoder& decoder = *decoder_;
+    libyuv::MJpegDecoder decoder;
     const int loaded = decoder.LoadFrame(sample, sampleSize);
     if (!loaded) {
-        decoder.UnloadFrame();  // a failed load may leave the decoder part-way
         return 1;
     }
     if (decoder.GetWidth() != sourceWidth || decoder.GetHeight() != sourceHeight) {
