@@ -24,6 +24,7 @@ constexpr uint64_t kXyzPointBytes = 3 * sizeof(float);
 constexpr uint64_t kXyzrgbPointBytes = 6 * sizeof(float);
 
 // One point per depth pixel, row after row; rgb holds three bytes per pixel when coloured.
+// Selects rather than branches: depth images mix valid and invalid pixels without a pattern.
 template <bool kColoured>
 void writePoints(const uint16_t* depth, const uint8_t* rgb, uint32_t width, uint32_t height, float inverseFocal,
                  float cx, float cy, float* out) {
@@ -31,23 +32,15 @@ void writePoints(const uint16_t* depth, const uint8_t* rgb, uint32_t width, uint
         const float rowFactor = (static_cast<float>(v) - cy) * -1.0f * inverseFocal;
         for (uint32_t u = 0; u < width; ++u, ++depth, out += kColoured ? 6 : 3) {
             const uint16_t d = *depth;
-            if (d >= kMinDepth && d <= kMaxDepth) {
-                const float z = d;
-                out[0] = (static_cast<float>(u) - cx) * inverseFocal * z;
-                out[1] = rowFactor * z;
-                out[2] = z;
-                if constexpr (kColoured) {
-                    out[3] = rgb[0];
-                    out[4] = rgb[1];
-                    out[5] = rgb[2];
-                }
-            } else {
-                out[0] = out[1] = out[2] = 0.0f;
-                if constexpr (kColoured) {
-                    out[3] = out[4] = out[5] = kInvalidPointColour;
-                }
-            }
+            const bool valid = d >= kMinDepth && d <= kMaxDepth;
+            const float z = d;
+            out[0] = valid ? (static_cast<float>(u) - cx) * inverseFocal * z : 0.0f;
+            out[1] = valid ? rowFactor * z : 0.0f;
+            out[2] = valid ? z : 0.0f;
             if constexpr (kColoured) {
+                out[3] = valid ? rgb[0] : kInvalidPointColour;
+                out[4] = valid ? rgb[1] : kInvalidPointColour;
+                out[5] = valid ? rgb[2] : kInvalidPointColour;
                 rgb += 3;
             }
         }
