@@ -225,82 +225,60 @@ TEST(FormatConvertFilterMjpeg, EachLayoutTakenDecodesAsTheLibraryDoesAndPrintsIt
     }
 }
 
-struct FailureCase {
+// An input that gives no frame, what the conversion prints and what it logs.
+struct RefusalCase {
     const char* name;
     uint32_t type;
-    std::function<Bytes()> sample;
+    std::function<FrameReference<>()> input;
     const char* printed;
     const char* logged;
 };
 
-TEST(FormatConvertFilterMjpeg, SamplesThatDoNotDecodeGiveNullWithTheirLines) {
+TEST(FormatConvertFilter, InputsThatDoNotConvertGiveNullWithTheirLines) {
     const Size size{64, 48};
-    const auto otherSize = [] { return jpegOf(Size{32, 32}, TJSAMP_420); };
-    const FailureCase cases[] = {
-        {"4:4:0 layout", KX_CONVERT_MJPG_TO_I420, [&] { return jpegOf(size, TJSAMP_440); },
-         "convert MJPEG frame because format is not supported1\n", "mjpeg to yuv error"},
-        {"other size", KX_CONVERT_MJPG_TO_I420, otherSize, "MJPEG frame has unexpected dimensions\n",
-         "mjpeg to yuv error"},
-        {"truncated", KX_CONVERT_MJPG_TO_I420,
-         [&] {
-             Bytes jpeg = jpegOf(size, TJSAMP_420);
-             jpeg.resize(jpeg.size() / 2);
-             return jpeg;
-         },
-         "", "mjpeg to yuv error"},
-        {"no JPEG at all", KX_CONVERT_MJPG_TO_I420, [] { return randomBytes(500, 9); }, "", "mjpeg to yuv error"},
-        {"other size to NV21", KX_CONVERT_MJPG_TO_NV21, otherSize, "", "mjpeg to nv21 error"},
-        {"other size to RGB888", KX_CONVERT_MJPG_TO_RGB888, otherSize, "MJPEG frame has unexpected dimensions\n",
-         "mjpeg to yuv error"},
+    const auto mjpeg = [size](Bytes sample) {
+        return [size, sample] { return makeFrame<ColorFrame>(KX_FORMAT_MJPG, size.width, size.height, sample); };
     };
-    for (const FailureCase& failure : cases) {
-        SCOPED_TRACE(failure.name);
-        kxtest::LogCapture log;
-        const auto filter = std::make_shared<FormatConvertFilter>();
-        filter->setFormat(failure.type);
-        const auto input = makeFrame<ColorFrame>(KX_FORMAT_MJPG, size.width, size.height, failure.sample());
-        kxtest::StdoutCapture printed;
-        EXPECT_EQ(filter->process(input.get()), nullptr);
-        EXPECT_EQ(printed.text(), failure.printed);
-        EXPECT_EQ(log.find(failure.logged, google::GLOG_ERROR).size(), 1u);
-        EXPECT_EQ(input->getRefCount(), 1u);
-    }
-}
-
-struct MisfitCase {
-    const char* name;
-    uint32_t type;
-    std::function<FrameReference<>()> input;
-    const char* logged;
-};
-
-TEST(FormatConvertFilter, InputsThatDoNotFitTheConversionGiveNullWithALogLine) {
+    const Bytes otherSize = jpegOf(Size{32, 32}, TJSAMP_420);
+    Bytes truncated = jpegOf(size, TJSAMP_420);
+    truncated.resize(truncated.size() / 2);
     const char* kMisfit = "FormatConvertFilter: frame does not fit conversion ";
-    const MisfitCase cases[] = {
-        {"YUYV frame for I420", KX_CONVERT_I420_TO_RGB888,
-         [] { return makeFrame<ColorFrame>(KX_FORMAT_YUYV, 4, 2, Bytes(12)); }, kMisfit},
-        {"short I420 frame", KX_CONVERT_I420_TO_RGB888,
-         [] { return makeFrame<ColorFrame>(KX_FORMAT_I420, 4, 2, Bytes(11)); }, kMisfit},
-        {"short YUYV frame", KX_CONVERT_YUYV_TO_RGB888,
-         [] { return makeFrame<IRFrame>(KX_FORMAT_YUYV, 4, 2, Bytes(15)); }, kMisfit},
-        {"short RGB888 frame", KX_CONVERT_RGB888_TO_BGR,
-         [] { return makeFrame<ColorFrame>(KX_FORMAT_RGB888, 4, 2, Bytes(23)); }, kMisfit},
-        {"no width", KX_CONVERT_NV21_TO_RGB888, [] { return makeFrame<ColorFrame>(KX_FORMAT_NV21, 0, 2, Bytes(12)); },
-         kMisfit},
-        {"no MJPEG data", KX_CONVERT_MJPG_TO_NV21, [] { return makeFrame<ColorFrame>(KX_FORMAT_MJPG, 4, 2, Bytes{}); },
+    const RefusalCase cases[] = {
+        {"4:4:0 MJPEG", KX_CONVERT_MJPG_TO_I420, mjpeg(jpegOf(size, TJSAMP_440)),
+         "convert MJPEG frame because format is not supported1\n", "mjpeg to yuv error"},
+        {"MJPEG of another size", KX_CONVERT_MJPG_TO_I420, mjpeg(otherSize), "MJPEG frame has unexpected dimensions\n",
+         "mjpeg to yuv error"},
+        {"truncated MJPEG", KX_CONVERT_MJPG_TO_I420, mjpeg(truncated), "", "mjpeg to yuv error"},
+        {"no JPEG at all", KX_CONVERT_MJPG_TO_I420, mjpeg(randomBytes(500, 9)), "", "mjpeg to yuv error"},
+        {"MJPEG of another size to NV21", KX_CONVERT_MJPG_TO_NV21, mjpeg(otherSize), "", "mjpeg to nv21 error"},
+        {"MJPEG of another size to RGB888", KX_CONVERT_MJPG_TO_RGB888, mjpeg(otherSize),
+         "MJPEG frame has unexpected dimensions\n", "mjpeg to yuv error"},
+        {"no MJPEG data", KX_CONVERT_MJPG_TO_NV21, mjpeg(Bytes{}), "",
          "ImageProcessor mjpegFrame is null or dstFrame is null"},
+        {"YUYV frame for I420", KX_CONVERT_I420_TO_RGB888,
+         [] { return makeFrame<ColorFrame>(KX_FORMAT_YUYV, 4, 2, Bytes(12)); }, "", kMisfit},
+        {"short I420 frame", KX_CONVERT_I420_TO_RGB888,
+         [] { return makeFrame<ColorFrame>(KX_FORMAT_I420, 4, 2, Bytes(11)); }, "", kMisfit},
+        {"short YUYV frame", KX_CONVERT_YUYV_TO_RGB888,
+         [] { return makeFrame<IRFrame>(KX_FORMAT_YUYV, 4, 2, Bytes(15)); }, "", kMisfit},
+        {"short RGB888 frame", KX_CONVERT_RGB888_TO_BGR,
+         [] { return makeFrame<ColorFrame>(KX_FORMAT_RGB888, 4, 2, Bytes(23)); }, "", kMisfit},
+        {"no width", KX_CONVERT_NV21_TO_RGB888, [] { return makeFrame<ColorFrame>(KX_FORMAT_NV21, 0, 2, Bytes(12)); },
+         "", kMisfit},
         {"accelerometer frame", KX_CONVERT_I420_TO_RGB888,
-         [] { return makeFrame<AccelFrame>(KX_FORMAT_I420, 4, 2, Bytes(12)); },
+         [] { return makeFrame<AccelFrame>(KX_FORMAT_I420, 4, 2, Bytes(12)); }, "",
          "FormatConvertFilter: bufferManager_ fulled!"},
     };
-    for (const MisfitCase& misfit : cases) {
-        SCOPED_TRACE(misfit.name);
+    for (const RefusalCase& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
         kxtest::LogCapture log;
         const auto filter = std::make_shared<FormatConvertFilter>();
-        filter->setFormat(misfit.type);
-        const FrameReference<> input = misfit.input();
+        filter->setFormat(refusal.type);
+        const FrameReference<> input = refusal.input();
+        kxtest::StdoutCapture printed;
         EXPECT_EQ(filter->process(input.get()), nullptr);
-        EXPECT_EQ(log.find(misfit.logged, google::GLOG_ERROR).size(), 1u);
+        EXPECT_EQ(printed.text(), refusal.printed);
+        EXPECT_EQ(log.find(refusal.logged, google::GLOG_ERROR).size(), 1u);
         EXPECT_EQ(input->getRefCount(), 1u);
     }
 }

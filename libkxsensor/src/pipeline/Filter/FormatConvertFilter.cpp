@@ -27,7 +27,7 @@ struct Conversion {
     bool mjpeg;
 };
 
-// setFormat keeps the type within 0 to 7; the default is type 7.
+// setFormat keeps the type within 0 to 7: the last case is type 7.
 Conversion conversionOf(uint32_t type, uint32_t width, uint32_t height) {
     const uint64_t yuv420 = image::Yuv420Layout(width, height).totalBytes();
     const uint64_t rgb = image::rgbBytes(width, height);

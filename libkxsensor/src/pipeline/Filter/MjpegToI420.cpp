@@ -42,15 +42,11 @@ void toI420(void* opaque, const uint8_t* const* data, const int* strides, int ro
     advance(destination, rows);
 }
 
-void greyToI420(void* opaque, const uint8_t* const* data, const int* strides, int rows) {
-    auto& destination = *static_cast<Destination*>(opaque);
-    rows = rowsToWrite(destination, rows);
-    if (rows <= 0) {
-        return;
-    }
-    const I420Planes& p = destination.planes;
-    libyuv::I400ToI420(data[0], strides[0], p.y, p.yStride, p.u, p.uStride, p.v, p.vStride, destination.width, rows);
-    advance(destination, rows);
+// A grey image's rows as I420, in the shape of the colour conversions: its chroma is made.
+int greyRowsToI420(const uint8_t* y, int yStride, const uint8_t*, int, const uint8_t*, int, uint8_t* dstY,
+                   int dstYStride, uint8_t* dstU, int dstUStride, uint8_t* dstV, int dstVStride, int width,
+                   int height) {
+    return libyuv::I400ToI420(y, yStride, dstY, dstYStride, dstU, dstUStride, dstV, dstVStride, width, height);
 }
 
 struct Layout {
@@ -67,7 +63,7 @@ const Layout* layoutOf(libyuv::MJpegDecoder& decoder) {
     static constexpr Layout kI420{&toI420<libyuv::I420Copy>, "JpegCopyI420 ret="};
     static constexpr Layout kI422{&toI420<libyuv::I422ToI420>, "JpegI422ToI420 ret="};
     static constexpr Layout kI444{&toI420<libyuv::I444ToI420>, "JpegI444ToI420 ret="};
-    static constexpr Layout kI400{&greyToI420, "&JpegI400ToI420 ret="};
+    static constexpr Layout kI400{&toI420<greyRowsToI420>, "&JpegI400ToI420 ret="};
     const int colorSpace = decoder.GetColorSpace();
     const int components = decoder.GetNumComponents();
     if (colorSpace == libyuv::MJpegDecoder::kColorSpaceYCbCr && components == 3 && sampledAs(decoder, 1, 1, 1) &&

@@ -114,6 +114,7 @@ void PointCloudFilter::setCreatePointFormat(uint32_t format) {
 void PointCloudFilter::resetState() {
     xyzPool_.reset();
     xyzrgbPool_.reset();
+    rgb_ = {};
 }
 
 Frame* PointCloudFilter::processFunc(Frame* frame) {
