@@ -1,3 +1,5 @@
+// The depth-to-colour filter, which hands its frames on as they are.
+
 #include "pipeline/Filter/D2CFilter.hpp"
 
 #include "core/stream/Frame.hpp"

@@ -1,3 +1,5 @@
+// The filter base: synchronous processing, the filter thread and its queue.
+
 #include "pipeline/Filter/Filter.hpp"
 
 #include <exception>

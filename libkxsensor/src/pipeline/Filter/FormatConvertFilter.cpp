@@ -1,3 +1,5 @@
+// The format-conversion filter: input checks, output pools and the conversions by type.
+
 #include "pipeline/Filter/FormatConvertFilter.hpp"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The MJPEG-to-I420 conversion on libyuv's decoder, with a row callback per layout.
+
 #include "pipeline/Filter/MjpegToI420.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The point-cloud filter: projection of depth pixels, colour, and the points frame in its set.
+
 #include "pipeline/Filter/PointCloudFilter.hpp"
 
 #include <cmath>
