@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
+#include "TouchBytes.hpp"
 
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/FrameReference.hpp"
@@ -28,9 +26,6 @@ constexpr uint32_t kMjpegTypes[] = {KX_CONVERT_MJPG_TO_I420, KX_CONVERT_MJPG_TO_
 
 // Input: width and height (one byte each, 1 to 256), the conversion (one byte), then the sample.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    static std::FILE* quiet = std::freopen("/dev/null", "w", stdout);  // a result line per sample
-    (void)quiet;
     FuzzInput input(data, size);
     const uint32_t width = input.byte() + 1u;
     const uint32_t height = input.byte() + 1u;
@@ -50,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame->setWidth(width);
     frame->setHeight(height);
 
+    // One filter for every input, so that a sample meets what earlier ones left behind.
     static const auto filter = std::make_shared<FormatConvertFilter>();
     filter->setFormat(type);
     const FrameReference<> output(filter->process(frame));
+    if (output) {
+        touchBytes(output->getData(), output->getDataSize());
+    }
     return 0;
 }
