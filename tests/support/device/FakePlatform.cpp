@@ -35,11 +35,17 @@ bool ManualWatcher::deliver(KxPalDeviceInfoGroup oldGroup, KxPalDeviceInfoGroup 
         }
         callback = callback_;
         deliveringThread_ = std::this_thread::get_id();
+        ++deliveries_;
     }
     callback(std::move(oldGroup), std::move(newGroup));
     std::lock_guard lock(stateMutex_);
     deliveringThread_ = {};
     return true;
+}
+
+size_t ManualWatcher::deliveries() const {
+    std::lock_guard lock(stateMutex_);
+    return deliveries_;
 }
 
 void FakePlatform::setGroup(KxPalDeviceInfoGroup group) {

@@ -16,14 +16,18 @@ void Gate::open() {
 
 void Gate::pass() {
     std::unique_lock lock(mutex_);
-    ++arrivals_;
+    if (!closed_) {
+        return;
+    }
+    ++held_;
     changed_.notify_all();
     changed_.wait(lock, [this] { return !closed_; });
+    --held_;
 }
 
-bool Gate::waitForArrivals(size_t count, std::chrono::milliseconds timeout) {
+bool Gate::waitUntilHeld(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return arrivals_ >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return held_ >= count; });
 }
 
 }  // namespace kxtest

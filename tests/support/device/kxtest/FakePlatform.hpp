@@ -19,10 +19,13 @@ public:
 
     // False when the watcher is not running.
     bool deliver(libkxsensor::pal::KxPalDeviceInfoGroup oldGroup, libkxsensor::pal::KxPalDeviceInfoGroup newGroup);
+    // How many deliveries have called the callback so far (also those still inside it).
+    size_t deliveries() const;
 
 private:
-    std::mutex stateMutex_;
+    mutable std::mutex stateMutex_;
     libkxsensor::pal::PalDeviceChangedCallback callback_;
+    size_t deliveries_ = 0;
     bool running_ = false;
     std::thread::id deliveringThread_;
     std::mutex deliveryMutex_;  // held for each delivery; taken after stateMutex_ is released

@@ -12,16 +12,16 @@ class Gate {
 public:
     void close();
     void open();
-    // Counts the arrival, then waits while the gate is closed.
+    // Waits while the gate is closed.
     void pass();
-    // True once `count` threads have arrived in all.
-    bool waitForArrivals(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // True once `count` threads are held at the closed gate.
+    bool waitUntilHeld(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool closed_ = false;
-    size_t arrivals_ = 0;
+    size_t held_ = 0;
 };
 
 }  // namespace kxtest
