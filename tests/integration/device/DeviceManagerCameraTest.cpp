@@ -1,3 +1,4 @@
+// The device manager over emulated cameras of every family: listing, hot-plug and reopening.
 #include <memory>
 #include <string>
 #include <utility>

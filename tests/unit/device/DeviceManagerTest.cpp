@@ -1,3 +1,4 @@
+// The device manager over a scripted platform: listing, opening once, and hot-plug callbacks.
 #include <future>
 #include <memory>
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Matching interface records into cameras for each family, and the identity of a matched camera.
 #include <functional>
 #include <ostream>
 #include <string>

@@ -1,3 +1,4 @@
+// Multi-device time sync: one pass with its retry, the repeating thread, and its deadline.
 #include <chrono>
 #include <future>
 #include <memory>
