@@ -10,7 +10,11 @@ set(KX_UMOCKDEV_ENVIRONMENT "LD_PRELOAD=${KX_UMOCKDEV_PRELOAD}")
 # The unit or integration label comes from the folder the test is in; UMOCKDEV adds the umockdev
 # label and runs the cases under the preload. No test takes seconds, so none is labelled slow.
 function(kx_add_gtest name)
-  cmake_parse_arguments(T "UMOCKDEV" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UMOCKDEV" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  if(T_LABELS OR T_ENVIRONMENT)
+    message(FATAL_ERROR "kx_add_gtest(${name}): the folder gives the unit or integration label; "
+      "UMOCKDEV adds the umockdev label and the preload environment")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
