@@ -1,3 +1,4 @@
+// The Quilo families' records in the cameras' layouts: camera parameters, state and compensation.
 #include "kxemu/CameraRecords.hpp"
 
 #include "LittleEndian.hpp"

@@ -1,3 +1,4 @@
+// The scripted flash faults: a failing erase or program request, a read-back with one bit flipped.
 #include "kxemu/FlashFaults.hpp"
 
 #include "CommandOpcodes.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The message of the exception a call raises, for tests.
+
 #include <exception>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The emulated camera's platform: its interface lists, devices, and scripted interface failures.
 #include "kxtest/EmulatedPlatform.hpp"
 
 #include <stdexcept>

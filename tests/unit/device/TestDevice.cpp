@@ -1,3 +1,4 @@
+// The test device of no family, and the helpers of the device tests.
 #include "TestDevice.hpp"
 
 namespace kxtest {

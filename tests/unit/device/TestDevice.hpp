@@ -1,5 +1,7 @@
 #pragma once
 
+// A device of no family and the helpers that the device tests share.
+
 #include <initializer_list>
 #include <memory>
 #include <string>

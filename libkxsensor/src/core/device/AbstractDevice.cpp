@@ -1,3 +1,4 @@
+// The devices' common base: info, sensors, the command channel's requests and camera parameters.
 #include "core/device/AbstractDevice.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reading intrinsics, distortion and the depth-to-colour transform out of the camera-parameter block.
 #include "core/device/CameraParameters.hpp"
 
 #include <initializer_list>

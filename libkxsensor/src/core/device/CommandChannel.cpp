@@ -1,3 +1,4 @@
+// Opening the Quilo families' command channel: the extension unit if it answers, else vendor USB.
 #include "core/device/CommandChannel.hpp"
 
 #include <exception>

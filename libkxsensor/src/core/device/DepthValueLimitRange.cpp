@@ -1,3 +1,4 @@
+// The depth value limit range's copy out of and into a caller's two-word buffer.
 #include "core/device/DepthValueLimitRange.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The Quilo2 device: its properties, command channel, sensors, depth unit and firmware upgrade.
 #include "core/device/Quilo2Device.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The first-generation Quilo device: properties, command channel, sensors and colour-part controls.
 #include "core/device/QuiloUvcDevice.hpp"
 
 #include <algorithm>

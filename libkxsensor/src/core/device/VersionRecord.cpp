@@ -1,3 +1,4 @@
+// The device's versions, name and serial read out of its version record.
 #include "core/device/VersionRecord.hpp"
 
 #include <algorithm>

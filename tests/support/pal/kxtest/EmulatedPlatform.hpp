@@ -1,5 +1,7 @@
 #pragma once
 
+// A platform of one emulated camera without the USB bed, for device tests.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>

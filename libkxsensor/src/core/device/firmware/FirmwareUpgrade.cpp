@@ -1,3 +1,4 @@
+// A firmware upgrade: transfer states translated into the upgrade states the caller is told.
 #include "core/device/firmware/FirmwareUpgrade.hpp"
 
 #include <atomic>

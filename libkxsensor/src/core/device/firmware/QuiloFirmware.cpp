@@ -1,3 +1,4 @@
+// A Quilo firmware image: read whole from its file, with the sizes the chip takes; never saved.
 #include "core/device/firmware/QuiloFirmware.hpp"
 
 #include <fstream>
