@@ -256,7 +256,7 @@ TEST_F(HidDeviceTest, WatcherMayLetTheDeviceGoFromInsideItsReport) {
     device_->startCapture(&watcher);
     kxtest::LogCapture log;
     send(0, 2);
-    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHidDevice destory"); }));
     EXPECT_TRUE(captureStopped());
 }
 
@@ -276,7 +276,7 @@ TEST_F(HidDeviceTest, LastReferenceLeftElsewhereDuringADeliveryEndsTheDeviceOnTh
     device_.reset();
     released = true;
 
-    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHidDevice destory"); }));
     EXPECT_TRUE(captureStopped());
     EXPECT_FALSE(log.contains("active request didn't return on time"));
     EXPECT_FALSE(log.contains("usb_request_cancel returned error"));

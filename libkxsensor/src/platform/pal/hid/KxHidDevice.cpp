@@ -30,7 +30,7 @@ KxHidDevice::KxHidDevice(const HidDeviceInfo& info, std::shared_ptr<UsbDevice> u
 
 KxHidDevice::~KxHidDevice() {
     close();
-    LOG(INFO) << "kxHid Device destory";
+    LOG(INFO) << "kxHidDevice destory";
 }
 
 void KxHidDevice::open() {
