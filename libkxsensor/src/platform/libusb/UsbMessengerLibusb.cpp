@@ -99,7 +99,13 @@ kx_usb_status UsbMessengerLibusb::cancelRequest(const std::shared_ptr<UsbRequest
     if (transfer == nullptr) {
         return KX_USB_STATUS_NOT_SUPPORTED;
     }
+    const bool wasActive = request->isActive();
     const int result = libusb_cancel_transfer(transfer);
+    // A transfer that ended just before the cancel reached it is not found either; its
+    // completion is under way, so nothing went wrong.
+    if (result == LIBUSB_ERROR_NOT_FOUND && wasActive) {
+        return KX_USB_STATUS_NOT_FOUND;
+    }
     if (result < 0) {
         LOG(WARNING) << "usb_request_cancel returned error, endpoint: " << static_cast<int>(transfer->endpoint)
                      << " error: " << errnoText(", number: ");
