@@ -215,7 +215,6 @@ TEST_F(HidDeviceTest, UnplugDuringCaptureEndsTheReportsCleanly) {
     EXPECT_FALSE(log.contains("submitting it again"));
     device_->stopCapture(&watcher);
     device_.reset();
-    emulated().stopMotionReports();
 }
 
 TEST_F(HidDeviceTest, AFailedTransferInTheMiddleOfACaptureIsLoggedAndSubmittedAgain) {
