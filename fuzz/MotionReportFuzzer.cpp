@@ -10,45 +10,14 @@
 #include <glog/logging.h>
 
 #include "FuzzInput.hpp"
+#include "MotionSensorFakes.hpp"
 
-#include "core/command/DeviceCommand.hpp"
 #include "core/sensor/motion/AccelSensor.hpp"
 #include "core/stream/Frame.hpp"
 
-namespace {
-
 using namespace libkxsensor;
-
-// Answers each structured-data read with the next reply; a reply larger than the caller's
-// buffer is a size error, as the protocol reports it.
-class ReplyingCommand : public DeviceCommand {
-public:
-    explicit ReplyingCommand(std::vector<std::vector<uint8_t>> replies) : replies_(std::move(replies)) {}
-    bool setPropertyValue(uint32_t, uint32_t) override { return true; }
-    bool getStructuredData(uint32_t, void* data, uint32_t* size) override {
-        if (next_ >= replies_.size() || replies_[next_].size() > *size) {
-            return false;
-        }
-        const std::vector<uint8_t>& reply = replies_[next_++];
-        if (!reply.empty()) {
-            std::memcpy(data, reply.data(), reply.size());
-        }
-        *size = static_cast<uint32_t>(reply.size());
-        return true;
-    }
-
-private:
-    std::vector<std::vector<uint8_t>> replies_;
-    size_t next_ = 0;
-};
-
-class QuietHid : public pal::HidDevice {
-public:
-    void startCapture(pal::HidDeviceDataWatcher*) override {}
-    void stopCapture(pal::HidDeviceDataWatcher*) override {}
-};
-
-}  // namespace
+using fuzz::QuietHid;
+using fuzz::ReplyingCommand;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FLAGS_minloglevel = google::GLOG_FATAL;
