@@ -256,6 +256,7 @@ TEST_F(HidDeviceTest, ALastingFaultIsRetriedWithAPauseThenEndsTheReportsWithAnEr
     device_->startCapture(&watcher);
     send(0, 1);
     ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return emulated().pendingInterruptRequests() == 1; }));  // submitted again
     const uint64_t clearHalts = emulated().traffic().clearHalts;
     kxtest::LogCapture log;
     emulated().injectFault(kxemu::UsbTransfer::Interrupt, kxemu::UsbFault::Stall, 0);  // until cleared
@@ -331,14 +332,21 @@ TEST_F(HidDeviceTest, AStopWhileItsCompletedTransferWaitsToBeReapedLogsNoCancelF
     device_->stopCapture(&watcher);  // waits a while for the event thread, in vain
     EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
     release = true;
-    // Once the other camera's request is back from its cancel, this one's transfer is reaped.
     otherDevice->stopCapture(&holder);
 
-    EXPECT_EQ(emulated().pendingInterruptRequests(), 0u);
-    EXPECT_TRUE(watcher.seen().empty());
-    device_->startCapture(&watcher);
+    // Once the transfer is back (a start before is refused as busy), the capture starts again;
+    // the report that ended the stopped one reaches nobody.
+    EXPECT_TRUE(eventually([&] {
+        try {
+            device_->startCapture(&watcher);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }));
     send(1, 2);
     EXPECT_TRUE(eventually([&] { return watcher.seen() == std::vector<int>{1}; }));
+    EXPECT_EQ(emulated().pendingInterruptRequests(), 1u);
 }
 
 TEST_F(HidDeviceTest, MotionReportsArriveInOrderAtTheirRate) {

@@ -10,6 +10,10 @@
 #include "UsbTestSupport.hpp"
 #include "platform/pal/hid/HidEnumeration.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator interface
+#endif
+
 namespace {
 
 using namespace libkxsensor::pal;
@@ -26,25 +30,29 @@ size_t entriesIn(const char* directory) {
     return count;
 }
 
+size_t memoryKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its quarantine keeps freed blocks resident for a while: what is allocated counts.
+    return __sanitizer_get_current_allocated_bytes() / 1024;
+#else
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoul(line.substr(6));
+        }
+    }
+    return 0;
+#endif
+}
+
 // What the process holds, from /proc/self.
 struct Holdings {
     size_t files = 0;
     size_t threads = 0;
-    size_t residentKiB = 0;
+    size_t memoryKiB = 0;
 };
 
-Holdings holdings() {
-    Holdings now;
-    now.files = entriesIn("/proc/self/fd");
-    now.threads = entriesIn("/proc/self/task");
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) {
-            now.residentKiB = std::stoul(line.substr(6));
-        }
-    }
-    return now;
-}
+Holdings holdings() { return {entriesIn("/proc/self/fd"), entriesIn("/proc/self/task"), memoryKiB()}; }
 
 class CountingWatcher : public HidDeviceDataWatcher {
 public:
@@ -94,13 +102,13 @@ TEST_F(UsbTestBedHotPlug, AttachingAndDetachingACameraWithReportsRunningHoldsNot
             most = now;
         } else if (cycle > kSettled) {
             most = {std::max(most.files, now.files), std::max(most.threads, now.threads),
-                    std::max(most.residentKiB, now.residentKiB)};
+                    std::max(most.memoryKiB, now.memoryKiB)};
         }
     }
     // A camera not yet let go by the time it is counted may add its node.
     EXPECT_LE(most.files, settled.files + 2);
     EXPECT_LE(most.threads, settled.threads);
-    EXPECT_LE(most.residentKiB, settled.residentKiB + 16 * 1024);
+    EXPECT_LE(most.memoryKiB, settled.memoryKiB + 16 * 1024);
 }
 
 }  // namespace
