@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
 #include "MotionSensorFakes.hpp"
 
@@ -42,11 +40,6 @@ void checkFrame(void* userData, Frame* frame) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     std::vector<std::vector<uint8_t>> replies;
@@ -71,10 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t made = 0;
     while (!input.empty()) {
         const std::vector<uint8_t> report = input.bytes(input.byte() % 72);
-        auto exact = std::make_unique<uint8_t[]>(report.size());  // new[] of 0 is not null either
-        if (!report.empty()) {
-            std::memcpy(exact.get(), report.data(), report.size());
-        }
+        const std::unique_ptr<uint8_t[]> exact = fuzz::exactCopy(report);
         if (report.size() >= 32) {
             expected.payload.assign(report.begin() + 12, report.begin() + 24);
             expected.payload.insert(expected.payload.end(), report.begin() + 28, report.begin() + 32);

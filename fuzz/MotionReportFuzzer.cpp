@@ -3,11 +3,8 @@
 // exactly its size, so any read outside one is caught.
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
-
-#include <glog/logging.h>
 
 #include "FuzzInput.hpp"
 #include "MotionSensorFakes.hpp"
@@ -18,11 +15,6 @@
 using namespace libkxsensor;
 using fuzz::QuietHid;
 using fuzz::ReplyingCommand;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
@@ -40,10 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sensor.start(std::make_shared<AccelStreamProfile>(1, 1));
     while (!input.empty()) {
         const std::vector<uint8_t> report = input.bytes(input.byte() % 72);
-        auto exact = std::make_unique<uint8_t[]>(report.size());  // new[] of 0 is not null either
-        if (!report.empty()) {
-            std::memcpy(exact.get(), report.data(), report.size());
-        }
+        const std::unique_ptr<uint8_t[]> exact = fuzz::exactCopy(report);
         sensor.onData(exact.get(), static_cast<uint32_t>(report.size()));
     }
     sensor.stop();

@@ -1,8 +1,9 @@
-// The command channel and HID device a motion sensor target drives its sensor with.
+// The command channel, HID device and report buffers a motion sensor target drives its sensor with.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/command/DeviceCommand.hpp"
@@ -38,5 +39,15 @@ public:
     void startCapture(libkxsensor::pal::HidDeviceDataWatcher*) override {}
     void stopCapture(libkxsensor::pal::HidDeviceDataWatcher*) override {}
 };
+
+// A copy of the report in a buffer of exactly its size, so that any read outside it is caught
+// (new[] of 0 is not null either).
+inline std::unique_ptr<uint8_t[]> exactCopy(const std::vector<uint8_t>& report) {
+    auto exact = std::make_unique<uint8_t[]>(report.size());
+    if (!report.empty()) {
+        std::memcpy(exact.get(), report.data(), report.size());
+    }
+    return exact;
+}
 
 }  // namespace fuzz

@@ -8,16 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
 
 #include "platform/libusb/EnumeratorLibusb.hpp"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
