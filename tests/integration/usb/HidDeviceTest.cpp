@@ -45,6 +45,19 @@ private:
     std::vector<uint32_t> lengths_;
 };
 
+// Stays inside each report until released.
+class HoldingWatcher : public RecordingWatcher {
+public:
+    HoldingWatcher() {
+        action_ = [this](size_t) {
+            holding = true;
+            eventually([this] { return released.load(); });
+        };
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+};
+
 std::vector<int> sequence(int from, int to) {
     std::vector<int> values;
     for (int i = from; i < to; ++i) {
@@ -314,24 +327,18 @@ TEST_F(HidDeviceTest, AStopWhileItsCompletedTransferWaitsToBeReapedLogsNoCancelF
         }
     }
     ASSERT_NE(otherDevice, nullptr);
-    std::atomic<bool> holding{false};
-    std::atomic<bool> release{false};
-    RecordingWatcher holder;
-    holder.action_ = [&](size_t) {
-        holding = true;
-        eventually([&] { return release.load(); });
-    };
+    HoldingWatcher holder;
     otherDevice->startCapture(&holder);
     RecordingWatcher watcher;
     device_->startCapture(&watcher);
 
     other.device().sendHidReport(std::vector<uint8_t>(32, 1));
-    ASSERT_TRUE(eventually([&] { return holding.load(); }));
+    ASSERT_TRUE(eventually([&] { return holder.holding.load(); }));
     kxtest::LogCapture log;
     send(0, 1);
     device_->stopCapture(&watcher);  // waits a while for the event thread, in vain
     EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
-    release = true;
+    holder.released = true;
     otherDevice->stopCapture(&holder);
 
     // Once the transfer is back (a start before is refused as busy), the capture starts again;
@@ -396,19 +403,13 @@ TEST_F(HidDeviceTest, WatcherMayLetTheDeviceGoFromInsideItsReport) {
 
 TEST_F(HidDeviceTest, LastReferenceLeftElsewhereDuringADeliveryEndsTheDeviceOnTheEventThread) {
     // The owner lets go while a report is being delivered: the delivery's own hold is the last.
-    std::atomic<bool> delivering{false};
-    std::atomic<bool> released{false};
-    RecordingWatcher watcher;
-    watcher.action_ = [&](size_t) {
-        delivering = true;
-        eventually([&] { return released.load(); });
-    };
+    HoldingWatcher watcher;
     device_->startCapture(&watcher);
     kxtest::LogCapture log;
     send(0, 1);
-    ASSERT_TRUE(eventually([&] { return delivering.load(); }));
+    ASSERT_TRUE(eventually([&] { return watcher.holding.load(); }));
     device_.reset();
-    released = true;
+    watcher.released = true;
 
     EXPECT_TRUE(eventually([&] { return log.contains("kxHidDevice destory"); }));
     EXPECT_TRUE(captureStopped());
