@@ -1,0 +1,20 @@
+// The table of device classes by product id.
+#include "core/device/DeviceFamilies.hpp"
+
+#include "common/Constants.hpp"
+
+namespace libkxsensor {
+
+// A row whose maker is still empty is the place of a device class not built yet; until it is
+// filled (with deviceMaker<TheClass>()), its cameras are listed but open to an empty device.
+std::vector<DeviceFamily> deviceFamilies() {
+    return {
+        {quiloUvcPids, {}},    // QuiloUvcDevice
+        {tofDevicePids, {}},   // TofUvcDevice
+        {bellwickPids, {}},    // BellwickUvcDevice
+        {bootDevicePids, {}},  // BootDevice
+        {quilo2Pids, {}},      // Quilo2Device
+    };
+}
+
+}  // namespace libkxsensor
