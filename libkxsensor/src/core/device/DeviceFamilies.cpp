@@ -2,6 +2,8 @@
 #include "core/device/DeviceFamilies.hpp"
 
 #include "common/Constants.hpp"
+#include "core/device/Quilo2Device.hpp"
+#include "core/device/QuiloUvcDevice.hpp"
 
 namespace libkxsensor {
 
@@ -9,11 +11,11 @@ namespace libkxsensor {
 // filled (with deviceMaker<TheClass>()), its cameras are listed but open to an empty device.
 std::vector<DeviceFamily> deviceFamilies() {
     return {
-        {quiloUvcPids, {}},    // QuiloUvcDevice
+        {quiloUvcPids, deviceMaker<QuiloUvcDevice>()},
         {tofDevicePids, {}},   // TofUvcDevice
         {bellwickPids, {}},    // BellwickUvcDevice
         {bootDevicePids, {}},  // BootDevice
-        {quilo2Pids, {}},      // Quilo2Device
+        {quilo2Pids, deviceMaker<Quilo2Device>()},
     };
 }
 
