@@ -30,7 +30,7 @@ public:
 private:
     friend class UsbTestBed;
     explicit EmulatedCamera(const CameraDescription& description)
-        : description_{description.name, description.hubs, description.devices, {}} {}
+        : description_{.name = description.name, .hubs = description.hubs, .devices = description.devices} {}
 
     CameraDescription description_;
     std::vector<std::unique_ptr<EmulatedUsbDevice>> hubs_;
