@@ -196,6 +196,11 @@ KX_API KXCameraDistortion kx_device_get_camera_distortion(kx_device* device, kx_
                                                           kx_error** error);
 KX_API KXD2CTransform kx_device_get_d2c_transform(kx_device* device, kx_error** error);
 
+/* ---- Sensor list and sensor ------------------------------------------------------------- */
+
+KX_API void kx_delete_sensor_list(kx_sensor_list* sensors, kx_error** error);
+KX_API void kx_delete_sensor(kx_sensor* sensor, kx_error** error);
+
 #ifdef __cplusplus
 }
 #endif
