@@ -51,42 +51,17 @@ std::optional<uint16_t> hexProductId(std::string_view text) {
 
 struct Family {
     const char* serialPrefix;  // null: the family's cameras have no serial
-    CameraDescription (*make)(const UsbLocation& location, const std::string& serial, std::optional<uint16_t> pid);
+    CameraDescription (*make)(const UsbLocation& location, const std::string& serial);
 };
 
 const std::map<std::string_view, Family>& families() {
     static const std::map<std::string_view, Family> table{
-        {"quilo",
-         {"QL",
-          [](const UsbLocation& at, const std::string& serial, std::optional<uint16_t> pid) {
-              return pid ? quiloCamera(at, serial, *pid) : quiloCamera(at, serial);
-          }}},
-        {"quilo2",
-         {"QII",
-          [](const UsbLocation& at, const std::string& serial, std::optional<uint16_t> pid) {
-              CameraDescription camera = quilo2Camera(at, serial);
-              if (pid) {
-                  camera.devices.front().pid = *pid;
-              }
-              return camera;
-          }}},
-        {"tof",
-         {"TOF",
-          [](const UsbLocation& at, const std::string& serial, std::optional<uint16_t> pid) {
-              return pid ? tofCamera(at, serial, *pid) : tofCamera(at, serial);
-          }}},
+        {"quilo", {"QL", [](const UsbLocation& at, const std::string& serial) { return quiloCamera(at, serial); }}},
+        {"quilo2", {"QII", [](const UsbLocation& at, const std::string& serial) { return quilo2Camera(at, serial); }}},
+        {"tof", {"TOF", [](const UsbLocation& at, const std::string& serial) { return tofCamera(at, serial); }}},
         {"bellwick",
-         {"BW",
-          [](const UsbLocation& at, const std::string& serial, std::optional<uint16_t> pid) {
-              CameraDescription camera = bellwickCamera(at, serial);
-              if (pid) {
-                  camera.devices.front().pid = *pid;
-              }
-              return camera;
-          }}},
-        {"boot",
-         {nullptr, [](const UsbLocation& at, const std::string&,
-                      std::optional<uint16_t> pid) { return pid ? bootCamera(at, *pid) : bootCamera(at); }}},
+         {"BW", [](const UsbLocation& at, const std::string& serial) { return bellwickCamera(at, serial); }}},
+        {"boot", {nullptr, [](const UsbLocation& at, const std::string&) { return bootCamera(at); }}},
     };
     return table;
 }
@@ -140,7 +115,12 @@ std::vector<CameraDescription> parseCameraSelection(std::string_view text) {
             serial = defaultSerial(family->second.serialPrefix, number);
         }
         const UsbLocation location{1, {static_cast<uint8_t>(cameras.size() + 1)}};
-        cameras.push_back(family->second.make(location, serial, pid));
+        CameraDescription camera = family->second.make(location, serial);
+        // The first USB device carries the camera's product id (a Quilo's colour part keeps its own).
+        if (pid) {
+            camera.devices.front().pid = *pid;
+        }
+        cameras.push_back(std::move(camera));
     }
     return cameras;
 }

@@ -26,6 +26,8 @@ void unplugCameras() {
     _exit(2);
 }
 
+// Runs before the initialisers of the objects linked after this one into the library, so the
+// emulator code it calls keeps its statics function-local.
 __attribute__((constructor)) void plugSelectedCameras() {
     const char* selection = std::getenv(kxemu::kCameraSelectionVariable);
     try {
