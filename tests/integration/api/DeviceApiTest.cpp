@@ -66,6 +66,8 @@ protected:
 
 uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
 
+constexpr uint16_t kSetStructuredDataOpcode = 4;
+
 // A code the device refuses a request with (lower codes are warnings that the host retries).
 constexpr uint16_t kDeviceError = 0x8002;
 // A warning that outlasts the host's retries: the request answers false.
@@ -139,6 +141,7 @@ TEST_P(DeviceApi, ARefusedPropertyGivesEachFunctionsFailureValueAndRecord) {
     expectRecord(error, "kx_device_get_bool_property", getterArgs);
     EXPECT_EQ(kx_device_get_int_property(device(), id, error.out()), -1);
     expectRecord(error, "kx_device_get_int_property", getterArgs);
+    EXPECT_EQ(kx_device_get_int_property(device(), id, nullptr), -1);
     EXPECT_EQ(kx_device_get_float_property(device(), id, error.out()), -1.0f);
     expectRecord(error, "kx_device_get_float_property", getterArgs);
     kx_device_set_int_property(device(), id, 12, error.out());
@@ -450,6 +453,35 @@ TEST_P(DeviceApi, TimeSyncGivesTheRoundTripOrAnUnsupportedRecord) {
         EXPECT_EQ(error.message(), "unsupported syncDeviceTime!");
         EXPECT_EQ(error.type(), KX_EXCEPTION_TYPE_UNSUPPORTED_OPERATION);
     }
+}
+
+size_t timeWrites(const kxemu::ProtocolEngine& engine) {
+    size_t writes = 0;
+    for (const kxemu::ExchangeRecord& exchange : engine.exchanges()) {
+        uint32_t id = 0;
+        if (exchange.payload.size() >= 4) {
+            std::memcpy(&id, exchange.payload.data(), 4);
+        }
+        writes += exchange.opcode == kSetStructuredDataOpcode && id == KX_DATA_TYPE_DEVICE_TIME ? 1 : 0;
+    }
+    return writes;
+}
+
+TEST_P(DeviceApi, MultiDeviceSyncSetsTheClocksOfTheOpenCamerasThatKeepOne) {
+    engine().clearLog();
+    ErrorSlot error;
+    kx_enable_multi_device_sync(context_.get(), 0, error.out());
+    EXPECT_FALSE(error.failed()) << error.message();
+    if (!GetParam().syncsTime) {
+        EXPECT_EQ(timeWrites(engine()), 0u);
+        return;
+    }
+    const size_t once = timeWrites(engine());
+    EXPECT_GE(once, 1u);
+    kx_enable_multi_device_sync(context_.get(), 5, error.out());
+    EXPECT_TRUE(eventually([&] { return timeWrites(engine()) >= 4 * once; }));
+    kx_enable_multi_device_sync(context_.get(), 0, error.out());
+    EXPECT_FALSE(error.failed()) << error.message();
 }
 
 CAMERA_PARA cameraParameters() {
