@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "core/DeviceManager.hpp"
+#include "core/SyncDeadline.hpp"
 
 namespace libkxsensor {
 
@@ -17,17 +18,6 @@ constexpr uint64_t kLargestRoundTripMs = 50;
 constexpr size_t kCamerasForStatistics = 3;
 constexpr double kDeviationsAllowed = 2.0;
 constexpr uint8_t kRetryPasses = 1;
-
-// Saturates instead of overflowing for intervals that reach past the clock's range.
-std::chrono::steady_clock::time_point syncDeadline(uint64_t intervalMs) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point now = Clock::now();
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
-    if (intervalMs >= static_cast<uint64_t>(remaining.count())) {
-        return Clock::time_point::max();
-    }
-    return now + std::chrono::milliseconds(intervalMs);
-}
 
 // The uids of the cameras whose round trip lies more than the allowed deviations from the mean.
 std::vector<std::string> outliers(const std::map<std::string, uint64_t>& roundTrips) {
@@ -135,7 +125,8 @@ void DeviceManager::runSyncLoop(const std::weak_ptr<DeviceManager>& self) {
             if (syncInterval_ == 0) {
                 return;
             }
-            syncCondition_.wait_until(lock, syncDeadline(syncInterval_), [this] { return syncInterval_ == 0; });
+            syncCondition_.wait_until(lock, syncDeadline(std::chrono::steady_clock::now(), syncInterval_),
+                                      [this] { return syncInterval_ == 0; });
             if (syncInterval_ == 0) {
                 return;
             }
