@@ -27,7 +27,8 @@ std::vector<std::string> FakeDeviceScript::syncs() const {
 
 size_t FakeDeviceScript::syncCount(const std::string& uid) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count(syncs_.begin(), syncs_.end(), uid));
+    const auto count = syncCounts_.find(uid);
+    return count != syncCounts_.end() ? count->second : 0;
 }
 
 size_t FakeDeviceScript::constructions() const {
@@ -59,7 +60,7 @@ bool FakeDeviceScript::supportsSync(const std::string& uid) const {
 uint64_t FakeDeviceScript::nextRoundTrip(const std::string& uid) {
     syncGate.pass();
     std::lock_guard lock(mutex_);
-    const size_t done = static_cast<size_t>(std::count(syncs_.begin(), syncs_.end(), uid));
+    const size_t done = syncCounts_[uid]++;
     syncs_.push_back(uid);
     const std::vector<uint64_t>& script = roundTrips_.at(uid);
     return script[std::min(done, script.size() - 1)];

@@ -48,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<uint64_t>> roundTrips_;
     std::vector<std::string> syncs_;
+    std::map<std::string, size_t> syncCounts_;
     bool failConstruction_ = false;
     size_t constructions_ = 0;
     size_t live_ = 0;
