@@ -15,11 +15,9 @@ inline constexpr uint32_t kCameraParametersId = 1001;
 inline constexpr uint32_t kExtensionParamsId = 1005;
 inline constexpr uint32_t kDeviceStateId = 1025;
 inline constexpr uint32_t kTemperatureCompensationId = 4015;  // raw data
-inline constexpr uint32_t kDepthMirrorProperty = 14;
 inline constexpr uint32_t kDepthUnitProperty = 75;
 inline constexpr size_t kCameraParametersSize = 136;
 inline constexpr size_t kDeviceStateSize = 260;
-inline constexpr size_t kTemperatureCompensationSize = 28;
 
 struct CameraParameters {
     std::array<float, 4> depthIntrinsics{};  // fx, fy, cx, cy

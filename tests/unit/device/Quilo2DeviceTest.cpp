@@ -23,25 +23,11 @@ namespace {
 using kxemu::Transport;
 using kxtest::EmulatedPlatform;
 using kxtest::errorOf;
+using kxtest::exchangesOf;
+using kxtest::supportedOf;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using wire::Opcode;
-
-std::vector<std::pair<Transport, uint16_t>> exchangesOf(const kxemu::ProtocolEngine& engine) {
-    std::vector<std::pair<Transport, uint16_t>> seen;
-    for (const kxemu::ExchangeRecord& exchange : engine.exchanges()) {
-        seen.emplace_back(exchange.via, exchange.opcode);
-    }
-    return seen;
-}
-
-std::vector<uint32_t> supportedOf(ISensor& sensor) {
-    std::vector<uint32_t> ids;
-    for (uint32_t i = 0; i < sensor.getSupportedPropertyCount(); ++i) {
-        ids.push_back(sensor.getSupportedProperty(i));
-    }
-    return ids;
-}
 
 class Quilo2 : public ::testing::Test {
 protected:

@@ -28,6 +28,8 @@ namespace {
 using kxemu::Transport;
 using kxtest::EmulatedPlatform;
 using kxtest::errorOf;
+using kxtest::exchangesOf;
+using kxtest::supportedOf;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using wire::Opcode;
@@ -45,14 +47,6 @@ std::vector<std::pair<Transport, uint32_t>> structuredReads(const kxemu::Protoco
         }
     }
     return reads;
-}
-
-std::vector<uint32_t> supportedOf(ISensor& sensor) {
-    std::vector<uint32_t> ids;
-    for (uint32_t i = 0; i < sensor.getSupportedPropertyCount(); ++i) {
-        ids.push_back(sensor.getSupportedProperty(i));
-    }
-    return ids;
 }
 
 class QuiloDevice : public ::testing::Test {

@@ -35,4 +35,20 @@ std::vector<uint16_t> opcodesOf(const kxemu::ProtocolEngine& engine) {
     return opcodes;
 }
 
+std::vector<std::pair<kxemu::Transport, uint16_t>> exchangesOf(const kxemu::ProtocolEngine& engine) {
+    std::vector<std::pair<kxemu::Transport, uint16_t>> seen;
+    for (const kxemu::ExchangeRecord& exchange : engine.exchanges()) {
+        seen.emplace_back(exchange.via, exchange.opcode);
+    }
+    return seen;
+}
+
+std::vector<uint32_t> supportedOf(libkxsensor::ISensor& sensor) {
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < sensor.getSupportedPropertyCount(); ++i) {
+        ids.push_back(sensor.getSupportedProperty(i));
+    }
+    return ids;
+}
+
 }  // namespace kxtest

@@ -3,11 +3,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EmulatedCamera.hpp"
 #include "core/command/DeviceCommand.hpp"
 #include "core/device/AbstractDevice.hpp"
+#include "core/sensor/ISensor.hpp"
 #include "kxtest/ErrorOf.hpp"
 
 namespace kxtest {
@@ -42,7 +44,11 @@ private:
 // A command channel over the emulated camera's protocol object.
 std::shared_ptr<libkxsensor::DeviceCommand> commandOver(const EmulatedCamera& camera);
 
-// The opcodes of the exchanges the camera saw, in order.
+// The opcodes of the exchanges the camera saw, in order, with the transport of each.
 std::vector<uint16_t> opcodesOf(const kxemu::ProtocolEngine& engine);
+std::vector<std::pair<kxemu::Transport, uint16_t>> exchangesOf(const kxemu::ProtocolEngine& engine);
+
+// The ids a sensor serves, in order.
+std::vector<uint32_t> supportedOf(libkxsensor::ISensor& sensor);
 
 }  // namespace kxtest

@@ -7,7 +7,6 @@
 
 #include "common/Constants.hpp"
 #include "core/command/DeviceCommand.hpp"
-#include "core/command/VendorUsbBulkFileTransfer.hpp"
 #include "core/command/VendorUsbHostProtocolForQP2600.hpp"
 #include "core/device/CommandChannel.hpp"
 #include "core/device/firmware/FirmwareUpgrade.hpp"
@@ -30,6 +29,19 @@ std::function<bool(const pal::UvcDeviceInfo&)> interfaceOfCamera(uint16_t mi) {
 }
 
 }  // namespace
+
+template <class Sensor>
+std::shared_ptr<ISensor> Quilo2Device::videoSensor(
+    const std::function<bool(const pal::UvcDeviceInfo&)>& matches) const {
+    const pal::UvcDeviceInfo* record = firstUvcInterface(matches);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    auto sensor = std::make_shared<Sensor>(platform_->createUvcDevice(*record));
+    sensor->setSupportedProperties(kVideoSensorProperties);
+    sensor->setTimestampConversion(timestampFrequency_, 0);
+    return sensor;
+}
 
 Quilo2Device::Quilo2Device(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
                            const std::shared_ptr<DeviceInfo>& info)
@@ -64,20 +76,8 @@ void Quilo2Device::initProperties() {
 
 void Quilo2Device::initCommand() {
     command_.reset();
-    if (const pal::UvcDeviceInfo* depth = firstUvcInterface(interfaceOfCamera(0))) {
-        commandUvcDevice_ = platform_->createUvcDevice(*depth);
-        command_ = probedCommand(std::make_shared<VendorUsbHostProtocolForQP2600>(commandUvcDevice_));
-    }
-    if (auto vendor = openFirstVendorDevice(*platform_, deviceInfo_->usbInfos)) {
-        if (!command_) {
-            command_ = std::make_shared<DeviceCommand>();
-            command_->setProtocol(std::make_shared<VendorUsbHostProtocolForQP2600>(vendor));
-        }
-        command_->setBulkFileTransfer(std::make_shared<VendorUsbBulkFileTransfer>(vendor));
-    }
-    if (!command_) {
-        throw std::runtime_error("create vendor command failed.");
-    }
+    command_ = openCommandChannel<VendorUsbHostProtocolForQP2600>(*platform_, firstUvcInterface(interfaceOfCamera(0)),
+                                                                  deviceInfo_->usbInfos, commandUvcDevice_, nullptr);
 }
 
 void Quilo2Device::resetDepthProcessParam() {
@@ -99,26 +99,8 @@ void Quilo2Device::initSensors() {
         sensor->setTimestampConversion(timestampFrequency_, 0);
         return sensor;
     });
-    addSensor("createRgbSensor failed!", [this]() -> std::shared_ptr<ISensor> {
-        const pal::UvcDeviceInfo* record = firstUvcInterface(interfaceOfCamera(4));
-        if (record == nullptr) {
-            return nullptr;
-        }
-        auto sensor = std::make_shared<UvcRgbSensor>(platform_->createUvcDevice(*record));
-        sensor->setSupportedProperties(kVideoSensorProperties);
-        sensor->setTimestampConversion(timestampFrequency_, 0);
-        return sensor;
-    });
-    addSensor("createIrSensor failed!", [this]() -> std::shared_ptr<ISensor> {
-        const pal::UvcDeviceInfo* record = firstUvcInterface(interfaceOfCamera(2));
-        if (record == nullptr) {
-            return nullptr;
-        }
-        auto sensor = std::make_shared<UvcIrSensor>(platform_->createUvcDevice(*record));
-        sensor->setSupportedProperties(kVideoSensorProperties);
-        sensor->setTimestampConversion(timestampFrequency_, 0);
-        return sensor;
-    });
+    addSensor("createRgbSensor failed!", [this] { return videoSensor<UvcRgbSensor>(interfaceOfCamera(4)); });
+    addSensor("createIrSensor failed!", [this] { return videoSensor<UvcIrSensor>(interfaceOfCamera(2)); });
 }
 
 void Quilo2Device::applyDepthUnit() {

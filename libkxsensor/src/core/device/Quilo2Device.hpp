@@ -48,6 +48,9 @@ private:
     void loadDefaultStreamProfiles() override {}
     // Hands the camera's depth unit to the first depth sensor; a failed read keeps scale 1.0.
     void applyDepthUnit();
+    // A colour or IR sensor over the first matching UVC interface; null when there is none.
+    template <class Sensor>
+    std::shared_ptr<ISensor> videoSensor(const std::function<bool(const pal::UvcDeviceInfo&)>& matches) const;
 
     DepthValueLimitRange depthValueLimitRange_;
     uint32_t timestampFrequency_ = 1000000;

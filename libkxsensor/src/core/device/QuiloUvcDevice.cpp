@@ -12,7 +12,6 @@
 #include "common/LittleEndian.hpp"
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
-#include "core/command/VendorUsbBulkFileTransfer.hpp"
 #include "core/command/VendorUsbHostProtocolForQP2000.hpp"
 #include "core/device/ColorRoll.hpp"
 #include "core/device/CommandChannel.hpp"
@@ -59,6 +58,16 @@ DepthValueLimitRange depthLimitsOf(uint32_t pid) {
     return {static_cast<uint32_t>(defaults.defaultMinDepth), static_cast<uint32_t>(defaults.defaultMaxDepth)};
 }
 
+// A control request of the colour part; what the platform raises counts as a failure.
+template <class Access>
+bool controlSucceeded(Access&& access) {
+    try {
+        return access();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 QuiloUvcDevice::QuiloUvcDevice(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
@@ -86,24 +95,10 @@ void QuiloUvcDevice::initProperties() {
 
 void QuiloUvcDevice::initCommand() {
     command_.reset();
-    if (const pal::UvcDeviceInfo* depth =
-            firstUvcInterface([](const pal::UvcDeviceInfo& r) { return r.mi == 0 && isMainPart(r.pid); })) {
-        commandUvcDevice_ = platform_->createUvcDevice(*depth);
-        command_ = probedCommand(std::make_shared<VendorUsbHostProtocolForQP2000>(commandUvcDevice_));
-        if (!command_) {
-            LOG(WARNING) << "Create command by UVC-XU failed! Will retry to create command by vendor device!";
-        }
-    }
-    if (auto vendor = openFirstVendorDevice(*platform_, deviceInfo_->usbInfos)) {
-        if (!command_) {
-            command_ = std::make_shared<DeviceCommand>();
-            command_->setProtocol(std::make_shared<VendorUsbHostProtocolForQP2000>(vendor));
-        }
-        command_->setBulkFileTransfer(std::make_shared<VendorUsbBulkFileTransfer>(vendor));
-    }
-    if (!command_) {
-        throw std::runtime_error("create vendor command failed.");
-    }
+    command_ = openCommandChannel<VendorUsbHostProtocolForQP2000>(
+        *platform_, firstUvcInterface([](const pal::UvcDeviceInfo& r) { return r.mi == 0 && isMainPart(r.pid); }),
+        deviceInfo_->usbInfos, commandUvcDevice_,
+        "Create command by UVC-XU failed! Will retry to create command by vendor device!");
 }
 
 void QuiloUvcDevice::resetDepthProcessParam() {
@@ -237,12 +232,7 @@ int32_t QuiloUvcDevice::readColorRoll() {
         throw unsupported_operation_exception("unsuppoted operation for this device");
     }
     int32_t roll = 0;
-    bool read = false;
-    try {
-        read = colorUvcDevice_->getPu(KX_SENSOR_PROPERTY_ROLL_INT, roll);
-    } catch (const std::exception&) {
-    }
-    if (!read) {
+    if (!controlSucceeded([&] { return colorUvcDevice_->getPu(KX_SENSOR_PROPERTY_ROLL_INT, roll); })) {
         throw unsupported_operation_exception("get sensor property(ID=" + std::to_string(KX_SENSOR_PROPERTY_ROLL_INT) +
                                               ") failed!");
     }
@@ -250,12 +240,7 @@ int32_t QuiloUvcDevice::readColorRoll() {
 }
 
 void QuiloUvcDevice::writeColorRoll(int32_t roll) {
-    bool written = false;
-    try {
-        written = colorUvcDevice_->setPu(KX_SENSOR_PROPERTY_ROLL_INT, roll);
-    } catch (const std::exception&) {
-    }
-    if (!written) {
+    if (!controlSucceeded([&] { return colorUvcDevice_->setPu(KX_SENSOR_PROPERTY_ROLL_INT, roll); })) {
         throw unsupported_operation_exception("Set sensor property(ID=" + std::to_string(KX_SENSOR_PROPERTY_ROLL_INT) +
                                               ") failed!");
     }
