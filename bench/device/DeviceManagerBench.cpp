@@ -35,6 +35,13 @@ kxemu::Emulator& emulator() {
     return instance;
 }
 
+bool usbEmulated(benchmark::State& state) {
+    if (!emulator().usbActive()) {
+        state.SkipWithError("needs the umockdev preload");
+    }
+    return emulator().usbActive();
+}
+
 // When each notification arrived, and whether it brought a camera.
 class Arrivals {
 public:
@@ -64,8 +71,7 @@ private:
 const kxemu::CameraDescription kCamera = kxemu::tofCamera({2, {1}}, "BENCH01");
 
 void BM_CameraPluggedToCallback(benchmark::State& state) {
-    if (!emulator().usbActive()) {
-        state.SkipWithError("needs the umockdev preload");
+    if (!usbEmulated(state)) {
         return;
     }
     {
@@ -91,8 +97,7 @@ void BM_CameraPluggedToCallback(benchmark::State& state) {
 BENCHMARK(BM_CameraPluggedToCallback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_InterfaceBackToCallback(benchmark::State& state) {
-    if (!emulator().usbActive()) {
-        state.SkipWithError("needs the umockdev preload");
+    if (!usbEmulated(state)) {
         return;
     }
     kxemu::AttachedCamera& camera = emulator().attach(kCamera);
@@ -118,8 +123,7 @@ BENCHMARK(BM_InterfaceBackToCallback)->UseManualTime()->Unit(benchmark::kMillise
 // What the watcher's thread does for each arrival before the manager's part: the three queries,
 // then the matching the manager adds.
 void BM_EnumerateAndMatch(benchmark::State& state) {
-    if (!emulator().usbActive()) {
-        state.SkipWithError("needs the umockdev preload");
+    if (!usbEmulated(state)) {
         return;
     }
     kxemu::AttachedCamera& camera = emulator().attach(kCamera);

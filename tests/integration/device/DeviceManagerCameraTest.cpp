@@ -187,6 +187,7 @@ TEST_F(ManagerOverCameras, ChangesWhileNoCallbackIsSetReachTheListButNoCallback)
     ASSERT_EQ(notifications[0].added.size(), 1u);
     EXPECT_EQ(notifications[0].added[0]->pid, 0x0401);
     EXPECT_EQ(manager_->getDeviceInfoList().size(), 3u);
+    manager_.reset();  // joins the callback's thread before `later` goes
 }
 
 TEST_F(ManagerOverCameras, AnOpenedCameraThatIsUnpluggedCannotBeOpenedAgain) {

@@ -64,14 +64,13 @@ TEST_F(DeviceManagerTest, AnEmptyListIsEnumeratedAgainAndKeepsWhatItFound) {
     kxtest::LogCapture log;
     makeManager();
     EXPECT_TRUE(log.contains("No device matched!"));
-    kxtest::NotificationRecorder recorder;
-    manager_->setDeviceChangedCallback(recorder.callback());
+    manager_->setDeviceChangedCallback(recorder_.callback());
 
     platform_->setGroup(camerasOf({"t1"}));
     EXPECT_EQ(uids(manager_->getDeviceInfoList()), Strings{"t1"});
     ASSERT_TRUE(platform_->plug(camerasOf({"t1", "t2"})));
-    ASSERT_TRUE(recorder.waitFor(1));
-    EXPECT_EQ(uids(recorder.notifications()[0].added), Strings{"t2"});
+    ASSERT_TRUE(recorder_.waitFor(1));
+    EXPECT_EQ(uids(recorder_.notifications()[0].added), Strings{"t2"});
 }
 
 TEST_F(DeviceManagerTest, ACameraOpensOnceUntilItsDeviceIsGone) {
@@ -146,16 +145,15 @@ TEST_F(DeviceManagerTest, OfTwoThreadsOpeningOneCameraOneOpensItAndTheOtherIsRef
 
 TEST_F(DeviceManagerTest, PluggingAndUnpluggingNotifyOnAThreadOfTheirOwn) {
     makeManager();
-    kxtest::NotificationRecorder recorder;
-    manager_->setDeviceChangedCallback(recorder.callback());
+    manager_->setDeviceChangedCallback(recorder_.callback());
     kxtest::LogCapture log;
 
     ASSERT_TRUE(platform_->plug(camerasOf({"t1"})));
-    ASSERT_TRUE(recorder.waitFor(1));
+    ASSERT_TRUE(recorder_.waitFor(1));
     ASSERT_TRUE(platform_->plug(camerasOf({})));
-    ASSERT_TRUE(recorder.waitFor(2));
+    ASSERT_TRUE(recorder_.waitFor(2));
 
-    const std::vector<kxtest::Notification> notifications = recorder.notifications();
+    const std::vector<kxtest::Notification> notifications = recorder_.notifications();
     ASSERT_EQ(notifications.size(), 2u);
     EXPECT_TRUE(notifications[0].removed.empty());
     EXPECT_EQ(uids(notifications[0].added), Strings{"t1"});
@@ -168,20 +166,19 @@ TEST_F(DeviceManagerTest, PluggingAndUnpluggingNotifyOnAThreadOfTheirOwn) {
 
 TEST_F(DeviceManagerTest, OnlyChangesOfUidsWhileACallbackIsSetAreNotified) {
     makeManager();
-    kxtest::NotificationRecorder recorder;
     kxtest::LogCapture log;
 
     ASSERT_TRUE(platform_->plug(camerasOf({"t1", "t2"})));  // no callback yet
     EXPECT_EQ(uids(manager_->getDeviceInfoList()), (Strings{"t1", "t2"}));
-    manager_->setDeviceChangedCallback(recorder.callback());
+    manager_->setDeviceChangedCallback(recorder_.callback());
     ASSERT_TRUE(platform_->plug(camerasOf({"t2", "t1"})));  // the same cameras in another order
     ASSERT_TRUE(platform_->plug(camerasOf({"t2", "t3"})));
-    ASSERT_TRUE(recorder.waitFor(1));
+    ASSERT_TRUE(recorder_.waitFor(1));
     manager_->setDeviceChangedCallback(nullptr);
     ASSERT_TRUE(platform_->plug(camerasOf({})));
     manager_.reset();  // joins every notification thread
 
-    const std::vector<kxtest::Notification> notifications = recorder.notifications();
+    const std::vector<kxtest::Notification> notifications = recorder_.notifications();
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(uids(notifications[0].removed), Strings{"t1"});
     EXPECT_EQ(uids(notifications[0].added), Strings{"t3"});
@@ -190,44 +187,41 @@ TEST_F(DeviceManagerTest, OnlyChangesOfUidsWhileACallbackIsSetAreNotified) {
 
 TEST_F(DeviceManagerTest, AChangeWaitsForTheCallbackOfTheChangeBefore) {
     makeManager();
-    kxtest::NotificationRecorder recorder;
-    manager_->setDeviceChangedCallback(recorder.callback());
-    recorder.gate.close();
+    manager_->setDeviceChangedCallback(recorder_.callback());
+    recorder_.gate.close();
     ASSERT_TRUE(platform_->plug(camerasOf({"t1"})));
-    ASSERT_TRUE(recorder.gate.waitUntilHeld(1));
+    ASSERT_TRUE(recorder_.gate.waitUntilHeld(1));
 
     auto second = std::async(std::launch::async, [&] { return platform_->plug(camerasOf({"t1", "t2"})); });
     // While the first callback runs, the second change has not replaced the list.
     EXPECT_EQ(uids(manager_->getDeviceInfoList()), Strings{"t1"});
-    EXPECT_EQ(recorder.notifications().size(), 1u);
-    recorder.gate.open();
+    EXPECT_EQ(recorder_.notifications().size(), 1u);
+    recorder_.gate.open();
     ASSERT_TRUE(second.get());
-    ASSERT_TRUE(recorder.waitFor(2));
-    EXPECT_EQ(uids(recorder.notifications()[1].added), Strings{"t2"});
+    ASSERT_TRUE(recorder_.waitFor(2));
+    EXPECT_EQ(uids(recorder_.notifications()[1].added), Strings{"t2"});
 }
 
 TEST_F(DeviceManagerTest, AnExceptionOfTheCallbackIsLoggedAndLaterChangesAreStillNotified) {
     makeManager();
-    kxtest::NotificationRecorder recorder;
-    bool thrown = false;
-    manager_->setDeviceChangedCallback([&](DeviceInfoList removed, DeviceInfoList added) {
-        recorder.callback()(removed, added);
-        if (!std::exchange(thrown, true)) {
-            throw std::runtime_error("application fault");
-        }
-    });
+    manager_->setDeviceChangedCallback(
+        [this, thrown = std::make_shared<bool>(false)](DeviceInfoList removed, DeviceInfoList added) {
+            recorder_.callback()(removed, added);
+            if (!std::exchange(*thrown, true)) {
+                throw std::runtime_error("application fault");
+            }
+        });
     kxtest::LogCapture log;
     ASSERT_TRUE(platform_->plug(camerasOf({"t1"})));
     ASSERT_TRUE(platform_->plug(camerasOf({})));
-    ASSERT_TRUE(recorder.waitFor(2));
+    ASSERT_TRUE(recorder_.waitFor(2));
     EXPECT_TRUE(kxtest::eventually([&] { return !log.find("application fault", google::GLOG_ERROR).empty(); }));
 }
 
 TEST_F(DeviceManagerTest, HotPlugWhileACameraIsBeingOpened) {
     platform_->setGroup(camerasOf({"t1"}));
     makeManager();
-    kxtest::NotificationRecorder recorder;
-    manager_->setDeviceChangedCallback(recorder.callback());
+    manager_->setDeviceChangedCallback(recorder_.callback());
     script_->constructionGate.close();
     auto opening = std::async(std::launch::async, [&] { return manager_->createDevice(listed("t1")); });
     ASSERT_TRUE(script_->constructionGate.waitUntilHeld(1));
@@ -237,8 +231,8 @@ TEST_F(DeviceManagerTest, HotPlugWhileACameraIsBeingOpened) {
     std::shared_ptr<IDevice> device = opening.get();
     EXPECT_NE(device, nullptr);  // it was listed when it was opened
     ASSERT_TRUE(unplugging.get());
-    ASSERT_TRUE(recorder.waitFor(1));
-    EXPECT_EQ(uids(recorder.notifications()[0].removed), Strings{"t1"});
+    ASSERT_TRUE(recorder_.waitFor(1));
+    EXPECT_EQ(uids(recorder_.notifications()[0].removed), Strings{"t1"});
     device.reset();
     EXPECT_NE(manager_->createDevice(listed("t2")), nullptr);
 }

@@ -171,14 +171,13 @@ TEST_F(TimeSyncThread, ConcurrentCallsAreSerialised) {
 
 TEST_F(TimeSyncThread, HotPlugDuringAPass) {
     openCameras({{5}});
-    kxtest::NotificationRecorder recorder;
-    manager_->setDeviceChangedCallback(recorder.callback());
+    manager_->setDeviceChangedCallback(recorder_.callback());
     script_->syncGate.close();
     auto pass = std::async(std::launch::async, [&] { manager_->enableMultiDeviceSync(0); });
     ASSERT_TRUE(script_->syncGate.waitUntilHeld(1));
 
     ASSERT_TRUE(platform_->plug(camerasOf({"c0", "c1"})));
-    EXPECT_TRUE(recorder.waitFor(1));  // notified while the pass still runs
+    EXPECT_TRUE(recorder_.waitFor(1));  // notified while the pass still runs
     EXPECT_EQ(kxtest::uids(manager_->getDeviceInfoList()), (Strings{"c0", "c1"}));
     script_->syncGate.open();
     pass.get();

@@ -12,6 +12,7 @@
 #include "core/DeviceManager.hpp"
 #include "kxtest/FakeDevice.hpp"
 #include "kxtest/FakePlatform.hpp"
+#include "kxtest/NotificationRecorder.hpp"
 
 namespace kxtest {
 
@@ -29,6 +30,7 @@ protected:
     const std::shared_ptr<FakePlatform> platform_ = std::make_shared<FakePlatform>();
     const std::shared_ptr<FakeDeviceScript> script_ = std::make_shared<FakeDeviceScript>();
     std::vector<libkxsensor::DeviceFamily> families_;
+    NotificationRecorder recorder_;  // outlives the manager, which joins the callback's thread
     std::shared_ptr<libkxsensor::DeviceManager> manager_;
 };
 

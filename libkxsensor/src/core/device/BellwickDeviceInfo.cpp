@@ -5,9 +5,6 @@
 
 namespace libkxsensor {
 
-BellwickDeviceInfo::BellwickDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std::vector<pal::UsbDeviceInfo> usb)
-    : BellwickDeviceInfo(std::move(uvc), std::move(usb), {}) {}
-
 BellwickDeviceInfo::BellwickDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std::vector<pal::UsbDeviceInfo> usb,
                                        std::vector<pal::HidDeviceInfo> hid) {
     name = "Bellwick Device";
@@ -18,14 +15,11 @@ BellwickDeviceInfo::BellwickDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std:
 }
 
 DeviceInfoList BellwickDeviceInfo::match(pal::KxPalDeviceInfoGroup group) {
-    const std::vector<pal::UsbDeviceInfo> vendors = filterByPid(group.usbInfos, bellwickPids);
-    const std::vector<pal::HidDeviceInfo> hids = filterByPid(group.hidInfos, bellwickPids);
     DeviceInfoList cameras;
-    for (const UvcGroup& uvc : groupUvcInterfaces(filterByPid(group.uvcInfos, bellwickPids), isSameUid)) {
-        const std::string& uid = uvc.front().uid;
-        std::vector<pal::UsbDeviceInfo> usb = recordsOfUid(vendors, uid, 0);
-        if (!usb.empty()) {
-            cameras.push_back(std::make_shared<BellwickDeviceInfo>(uvc, std::move(usb), recordsOfUid(hids, uid)));
+    for (UidInterfaces& camera : interfacesByUid(group, bellwickPids)) {
+        if (!camera.usb.empty()) {
+            cameras.push_back(std::make_shared<BellwickDeviceInfo>(std::move(camera.uvc), std::move(camera.usb),
+                                                                   std::move(camera.hid)));
         }
     }
     return cameras;

@@ -11,7 +11,6 @@ namespace libkxsensor {
 // Its identity comes from its first vendor interface, which must exist.
 class BellwickDeviceInfo : public DeviceInfo {
 public:
-    BellwickDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std::vector<pal::UsbDeviceInfo> usb);
     BellwickDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std::vector<pal::UsbDeviceInfo> usb,
                        std::vector<pal::HidDeviceInfo> hid);
 

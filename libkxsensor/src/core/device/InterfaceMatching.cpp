@@ -32,6 +32,17 @@ bool isSameSerialNumber(const pal::UvcDeviceInfo& candidate, const pal::UvcDevic
     return candidate.serial == first.serial;
 }
 
+std::vector<UidInterfaces> interfacesByUid(const pal::KxPalDeviceInfoGroup& group, const std::vector<uint16_t>& pids) {
+    const std::vector<pal::UsbDeviceInfo> vendors = filterByPid(group.usbInfos, pids);
+    const std::vector<pal::HidDeviceInfo> hids = filterByPid(group.hidInfos, pids);
+    std::vector<UidInterfaces> cameras;
+    for (UvcGroup& uvc : groupUvcInterfaces(filterByPid(group.uvcInfos, pids), isSameUid)) {
+        const std::string uid = uvc.front().uid;
+        cameras.push_back({std::move(uvc), recordsOfUid(vendors, uid, 0), recordsOfUid(hids, uid)});
+    }
+    return cameras;
+}
+
 std::string usbTypeName(uint32_t usbSpec) {
     const auto name = usbSpecNames.find(usbSpec);
     return name != usbSpecNames.end() ? name->second : usbSpecNames.at(usb_undefined);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/device/DeviceInfo.hpp"
+#include "platform/pal/KxPalDeviceInfoGroup.hpp"
 
 namespace libkxsensor {
 
@@ -58,6 +59,17 @@ std::vector<Record> recordsOfUid(const std::vector<Record>& records, const std::
                  [&](const Record& record) { return record.uid == uid && record.mi == mi; });
     return kept;
 }
+
+// The interfaces of one uid in the families that group by uid: the UVC group, the vendor
+// interfaces number 0 and the HID interfaces of the group's uid.
+struct UidInterfaces {
+    UvcGroup uvc;
+    std::vector<pal::UsbDeviceInfo> usb;
+    std::vector<pal::HidDeviceInfo> hid;
+};
+
+// One entry per uid of the UVC interfaces of the product ids, in the order the groups opened.
+std::vector<UidInterfaces> interfacesByUid(const pal::KxPalDeviceInfoGroup& group, const std::vector<uint16_t>& pids);
 
 // The USB version text of a bcdUSB code; "Undefined" for a code the table lacks.
 std::string usbTypeName(uint32_t usbSpec);

@@ -15,17 +15,11 @@ TofDeviceInfo::TofDeviceInfo(std::vector<pal::UvcDeviceInfo> uvc, std::vector<pa
 }
 
 DeviceInfoList TofDeviceInfo::match(pal::KxPalDeviceInfoGroup group) {
-    const std::vector<pal::UsbDeviceInfo> vendors = filterByPid(group.usbInfos, tofDevicePids);
-    const std::vector<pal::HidDeviceInfo> hids = filterByPid(group.hidInfos, tofDevicePids);
     DeviceInfoList cameras;
-    for (const UvcGroup& uvc : groupUvcInterfaces(filterByPid(group.uvcInfos, tofDevicePids), isSameUid)) {
-        if (uvc.size() != 3) {
-            continue;
-        }
-        const std::string& uid = uvc.front().uid;
-        std::vector<pal::HidDeviceInfo> hid = recordsOfUid(hids, uid);
-        if (!hid.empty()) {
-            cameras.push_back(std::make_shared<TofDeviceInfo>(uvc, recordsOfUid(vendors, uid, 0), std::move(hid)));
+    for (UidInterfaces& camera : interfacesByUid(group, tofDevicePids)) {
+        if (camera.uvc.size() == 3 && !camera.hid.empty()) {
+            cameras.push_back(
+                std::make_shared<TofDeviceInfo>(std::move(camera.uvc), std::move(camera.usb), std::move(camera.hid)));
         }
     }
     return cameras;
