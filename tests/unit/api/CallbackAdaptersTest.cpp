@@ -20,6 +20,14 @@ struct Calls {
 
 Calls* callsOf(void* userData) { return static_cast<Calls*>(userData); }
 
+// The upgrade and the file-transfer functions of the application.
+template <typename State>
+void recordReport(State state, const char* message, uint8_t percent, void* userData) {
+    callsOf(userData)->states.push_back(state);
+    callsOf(userData)->messages.emplace_back(message);
+    callsOf(userData)->percents.push_back(percent);
+}
+
 TEST(CallbackAdapters, PassEveryValueAndTheUserDataThrough) {
     Calls calls;
     setDataAdapter(
@@ -35,20 +43,8 @@ TEST(CallbackAdapters, PassEveryValueAndTheUserDataThrough) {
             callsOf(u)->chunks.push_back(c);
         },
         &calls)(KX_DATA_TRAN_STAT_TRANSFERRING, &chunk);
-    upgradeAdapter(
-        [](KXUpgradeState s, const char* m, uint8_t p, void* u) {
-            callsOf(u)->states.push_back(s);
-            callsOf(u)->messages.emplace_back(m);
-            callsOf(u)->percents.push_back(p);
-        },
-        &calls)(KX_UPGRADE_STAT_VERIFYING, "File verifying...", 90);
-    fileSendAdapter(
-        [](KXFileTranState s, const char* m, uint8_t p, void* u) {
-            callsOf(u)->states.push_back(s);
-            callsOf(u)->messages.emplace_back(m);
-            callsOf(u)->percents.push_back(p);
-        },
-        &calls)(KX_FILE_TRAN_STAT_DONE, "done", 100);
+    upgradeAdapter(recordReport<KXUpgradeState>, &calls)(KX_UPGRADE_STAT_VERIFYING, "File verifying...", 90);
+    fileSendAdapter(recordReport<KXFileTranState>, &calls)(KX_FILE_TRAN_STAT_DONE, "done", 100);
     DEVICE_STATE state{};
     state.state = 7;
     state.data[255] = 0xAB;
