@@ -8,7 +8,8 @@ set(KX_UMOCKDEV_ENVIRONMENT "LD_PRELOAD=${KX_UMOCKDEV_PRELOAD}")
 # Every test case runs in its own process (the log manager, the configuration store and the
 # USB context are process-wide) inside a fresh working directory made by the test main.
 # The unit or integration label comes from the folder the test is in; UMOCKDEV adds the umockdev
-# label and runs the cases under the preload. No test takes seconds, so none is labelled slow.
+# label and runs the cases under the preload. There is no slow label: no test takes much more
+# than two seconds, and the suite runs in parallel.
 function(kx_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(T_LABELS OR T_ENVIRONMENT)
