@@ -1,3 +1,4 @@
+// Which cameras the emulator preload plugs in: the KX_EMULATED_CAMERAS list parsed into descriptions.
 #include "kxemu/CameraSelection.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The process-wide context: creation in its fixed order, the shared reference and its release.
 #include "core/Context.hpp"
 
 #include <cstdint>

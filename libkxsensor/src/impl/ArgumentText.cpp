@@ -1,3 +1,4 @@
+// The argument text of error records: each parameter as its name, ":" and its value.
 #include "impl/ArgumentText.hpp"
 
 namespace libkxsensor::api {

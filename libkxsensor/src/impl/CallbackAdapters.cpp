@@ -1,3 +1,4 @@
+// Adapters that turn the flat interface's C callbacks into the library's callbacks.
 #include "impl/CallbackAdapters.hpp"
 
 #include "impl/FlatHandles.hpp"

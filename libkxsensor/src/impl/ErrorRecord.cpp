@@ -1,3 +1,4 @@
+// Making error records with their texts cut to size, and filling one from the exception in flight.
 #include "impl/ErrorRecord.hpp"
 
 #include <cstring>

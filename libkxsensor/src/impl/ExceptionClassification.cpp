@@ -1,3 +1,4 @@
+// The message and type code that an exception reaching the flat interface gives its error record.
 #include "impl/ExceptionClassification.hpp"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// The context and logging functions of the flat interface through the shared library.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// The device functions of the flat interface over an emulated camera of each family.
 #include <bit>
 #include <cstring>
 #include <fstream>

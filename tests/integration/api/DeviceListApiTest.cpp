@@ -1,3 +1,4 @@
+// The device-list and device-info functions of the flat interface over emulated cameras.
 #include <set>
 #include <string>
 #include <vector>

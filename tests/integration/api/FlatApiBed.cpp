@@ -1,3 +1,4 @@
+// The bed of the flat-interface tests: the shared library over the emulator's cameras.
 #include "FlatApiBed.hpp"
 
 #include <sstream>

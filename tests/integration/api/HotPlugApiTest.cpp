@@ -1,3 +1,4 @@
+// Hot-plug through the flat interface's device-changed callback.
 #include <condition_variable>
 #include <mutex>
 #include <string>

@@ -1,3 +1,4 @@
+// The flat functions over a camera whose family the library does not serve.
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The flat interface's conventions: argument texts, and the records the call wrapper stores on failure.
 #include <cstdint>
 #include <memory>
 #include <sstream>

@@ -1,3 +1,4 @@
+// The adapters between the flat interface's callbacks and the library's.
 #include <cstring>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// Parsing the emulator preload's camera list.
 #include <stdexcept>
 #include <string>
 #include <vector>

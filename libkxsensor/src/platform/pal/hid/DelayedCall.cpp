@@ -1,3 +1,4 @@
+// An action run once on a thread of its own when a pause has passed; rescheduled or stopped.
 #include "platform/pal/hid/DelayedCall.hpp"
 
 #include <exception>
