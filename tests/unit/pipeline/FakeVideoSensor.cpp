@@ -35,12 +35,6 @@ bool FakeVideoSensor::init() {
     return true;
 }
 
-void FakeVideoSensor::setFrameCallback(FrameCallback callback, void* userData) {
-    std::lock_guard lock(mutex_);
-    callback_ = std::move(callback);
-    userData_ = userData;
-}
-
 void FakeVideoSensor::start(std::shared_ptr<StreamProfile> profile) {
     std::function<void(uint32_t)> observer;
     {
@@ -48,16 +42,13 @@ void FakeVideoSensor::start(std::shared_ptr<StreamProfile> profile) {
         if (!startFailure_.empty()) {
             throw std::runtime_error(std::exchange(startFailure_, {}));
         }
-        startedWith_ = std::move(profile);
         observer = startObserver_;
     }
-    ++starts_;
+    StubSensor::start(std::move(profile));
     if (observer) {
         observer(type_);
     }
 }
-
-void FakeVideoSensor::stop() { ++stops_; }
 
 void FakeVideoSensor::createStream(std::shared_ptr<StreamProfile> profile, std::shared_ptr<IStream>& stream) {
     std::shared_ptr<BufferManager> pool = BufferManager::create();
@@ -76,27 +67,23 @@ void FakeVideoSensor::createStream(std::shared_ptr<StreamProfile> profile, std::
 }
 
 bool FakeVideoSensor::produce(uint64_t timeStamp, uint32_t fps) {
-    FrameCallback callback;
-    void* userData = nullptr;
+    if (!hasCallback()) {
+        return false;
+    }
     Frame* frame = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (pools_.empty() || !callback_) {
-            return false;
-        }
-        frame = acquire(*pools_.back(), type_);
+        frame = pools_.empty() ? nullptr : acquire(*pools_.back(), type_);
         if (frame == nullptr) {
             return false;
         }
-        callback = callback_;
-        userData = userData_;
-        frame->setIndex(static_cast<uint32_t>(index_++));
+        frame->setIndex(index_++);
     }
     frame->addRef();
     frame->setTimeStamp(timeStamp);
     frame->setFps(fps);
     frame->setFormat(KX_FORMAT_Y16);
-    callback(userData, frame);
+    deliver(frame);
     return true;
 }
 
@@ -118,11 +105,6 @@ bool FakeVideoSensor::allFramesBack() const {
         }
     }
     return true;
-}
-
-std::shared_ptr<StreamProfile> FakeVideoSensor::startedWith() const {
-    std::lock_guard lock(mutex_);
-    return startedWith_;
 }
 
 std::shared_ptr<StreamProfile> FakeVideoSensor::streamMadeWith() const {

@@ -141,10 +141,10 @@ TEST_F(PipelineTest, DefaultStartRunsEachSensorsDefaultOrFirstProfileInTheOrderI
     kxtest::LogCapture log;
     pipeline->start(nullptr);
     EXPECT_EQ(order, (std::vector<uint32_t>{KX_SENSOR_IR, KX_SENSOR_COLOR, KX_SENSOR_DEPTH}));
-    EXPECT_EQ(ir->startedWith(), ir->getStreamProfileList()[0]);
-    EXPECT_EQ(color->startedWith(), colorDefault);
-    EXPECT_EQ(depth->startedWith(), depth->getStreamProfileList()[0]);
-    EXPECT_EQ(depth->streamMadeWith(), depth->startedWith());
+    EXPECT_EQ(ir->started, ir->getStreamProfileList()[0]);
+    EXPECT_EQ(color->started, colorDefault);
+    EXPECT_EQ(depth->started, depth->getStreamProfileList()[0]);
+    EXPECT_EQ(depth->streamMadeWith(), depth->started);
     EXPECT_EQ(pipeline->getConfig()->getEnabledStreamProfileList().size(), 4u);  // the accelerometer's is skipped
     EXPECT_EQ(pipelineLines(log), std::vector<std::string>{"Pipeline start() start"});
 
@@ -162,9 +162,9 @@ TEST_F(PipelineTest, StartsTheMatchingProfileOfTheSensorAndHandsSetsToTheCallbac
     int userData = 0;
     // Equal in every field to the sensor's second profile, but another object.
     pipeline->start(configOf({video(KX_STREAM_DEPTH, KX_FORMAT_Y16, 640, 480, 15)}), sets.callback(), &userData);
-    EXPECT_EQ(depth->startedWith(), depth->getStreamProfileList()[1]);
+    EXPECT_EQ(depth->started, depth->getStreamProfileList()[1]);
     EXPECT_EQ(depth->streamMadeWith(), depth->getStreamProfileList()[1]);
-    EXPECT_EQ(ir->starts() + color->starts(), 0);
+    EXPECT_EQ(ir->starts + color->starts, 0);
 
     ASSERT_TRUE(depth->produce(7));
     ASSERT_TRUE(sets.waitFor(1));
@@ -201,8 +201,8 @@ TEST_P(PipelineFailedStart, StopsTheStreamsItStartedAndRaises) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), f.message);
     }
-    EXPECT_EQ(color->starts(), 1);  // colour starts before depth
-    EXPECT_EQ(color->stops(), 1);
+    EXPECT_EQ(color->starts, 1);  // colour starts before depth
+    EXPECT_EQ(color->stops, 1);
     EXPECT_FALSE(color->produce(1) && pipeline->waitForFrame(100) != nullptr);
 
     // The pipeline is stopped and starts again.
@@ -281,14 +281,14 @@ TEST_F(PipelineTest, StopTwiceLogsOnlyItsFirstLineTheSecondTime) {
     kxtest::LogCapture log;
     pipeline->stop();
     EXPECT_EQ(pipelineLines(log), std::vector<std::string>{"Pipeline stop start"});
-    EXPECT_EQ(depth->stops(), 1);
+    EXPECT_EQ(depth->stops, 1);
 }
 
 TEST_F(PipelineTest, StartOnAStartedPipelineStopsItFirst) {
     makePipeline();
     pipeline->start(configOf({video(KX_STREAM_DEPTH, KX_FORMAT_Y16, 640, 480)}));
     pipeline->start(configOf({video(KX_STREAM_IR, KX_FORMAT_Y16, 640, 480)}));
-    EXPECT_EQ(depth->stops(), 1);
+    EXPECT_EQ(depth->stops, 1);
     FrameSet* set = (ir->produce(3), pipeline->waitForFrame(5000));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->findFrame(KX_FRAME_IR)->getTimeStamp(), 3u);
@@ -302,8 +302,8 @@ TEST_F(PipelineTest, StopStopsTheStreamsThatWereStartedWhateverTheConfigSaysNow)
     config->disableStream(KX_STREAM_DEPTH);
     config->enableStream(video(KX_STREAM_IR, KX_FORMAT_Y16, 640, 480));
     pipeline->stop();
-    EXPECT_EQ(depth->stops(), 1);
-    EXPECT_EQ(ir->stops(), 0);
+    EXPECT_EQ(depth->stops, 1);
+    EXPECT_EQ(ir->stops, 0);
 }
 
 TEST_F(PipelineTest, WaitForFrameTimesOutWithItsLine) {
