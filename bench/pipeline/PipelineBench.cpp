@@ -256,11 +256,13 @@ void BM_SynthesisRoundTrip(benchmark::State& state) {
     uint64_t timeStamp = 0;
     auto roundTrip = [&] {
         timeStamp += 33;
+        std::unique_lock lock(mutex);
+        const uint64_t seen = delivered;
+        lock.unlock();
         for (const uint32_t type : kTypes) {
             synthesizer->handleFrame(type, source.frame(type, timeStamp), "dropped");
         }
-        std::unique_lock lock(mutex);
-        const uint64_t seen = delivered;
+        lock.lock();
         changed.wait(lock, [&] { return delivered > seen; });
     };
     for (int i = 0; i < 50; ++i) {

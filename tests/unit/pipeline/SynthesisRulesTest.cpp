@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,27 @@ TEST(SynthesisOutput, WithoutACallbackSetsWaitInTheOutputQueueUpToTen) {
         set->release();
     }
     EXPECT_EQ(times, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));  // the eleventh went back
+    EXPECT_TRUE(synthesis.allFramesBack());
+}
+
+TEST(SynthesisOutput, ACallbackThatThrowsIsLoggedAndTheNextSetStillComes) {
+    Synthesis synthesis;
+    synthesis.synthesizer->open(
+        {D},
+        [&](void*, FrameSet* set) {
+            synthesis.sets.push_back(set);
+            throw std::runtime_error("application failed");
+        },
+        nullptr);
+    kxtest::LogCapture log;
+    for (uint64_t t = 1; t <= 2; ++t) {
+        synthesis.inject({D, t});
+        synthesis.synthesizer->collect();
+    }
+    EXPECT_EQ(synthesis.sets.size(), 2u);
+    EXPECT_EQ(log.find("Frame set callback failed: application failed", google::GLOG_ERROR).size(), 2u);
+    synthesis.releaseSets();
+    synthesis.synthesizer->stop();
     EXPECT_TRUE(synthesis.allFramesBack());
 }
 
