@@ -143,7 +143,7 @@ private:
     kxtest::EmulatedUvcCamera camera_;
     const std::shared_ptr<kxemu::UvcFunctionDevice> color_;
     const bool microseconds_;
-    std::shared_ptr<kxtest::FakeDevice> device_;
+    std::shared_ptr<kxtest::SensorDevice> device_;
     std::shared_ptr<Pipeline> pipeline_;
     Clock::time_point startedAt_;
 

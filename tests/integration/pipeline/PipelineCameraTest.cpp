@@ -86,7 +86,7 @@ protected:
     }
 
     EmulatedUvcCamera camera;
-    std::shared_ptr<kxtest::FakeDevice> device;
+    std::shared_ptr<kxtest::SensorDevice> device;
     std::shared_ptr<Pipeline> pipeline;
 };
 

@@ -11,7 +11,7 @@ namespace kxtest {
 
 using namespace libkxsensor;
 
-std::shared_ptr<FakeDevice> cameraSensors(const EmulatedUvcCamera& camera) {
+std::shared_ptr<SensorDevice> cameraSensors(const EmulatedUvcCamera& camera) {
     const kxemu::CameraDescription& description = camera.description();
     std::vector<std::shared_ptr<ISensor>> sensors;
     for (size_t device = 0; device < description.devices.size(); ++device) {
@@ -27,7 +27,7 @@ std::shared_ptr<FakeDevice> cameraSensors(const EmulatedUvcCamera& camera) {
             sensors.push_back(sensor);
         }
     }
-    return std::make_shared<FakeDevice>(std::move(sensors), description.devices.at(0).pid);
+    return std::make_shared<SensorDevice>(std::move(sensors), description.devices.at(0).pid);
 }
 
 }  // namespace kxtest

@@ -9,7 +9,7 @@
 
 #include "FakeVideoSensor.hpp"
 #include "kxtest/Eventually.hpp"
-#include "kxtest/FakeDevice.hpp"
+#include "kxtest/SensorDevice.hpp"
 #include "pipeline/Pipeline.hpp"
 
 namespace libkxsensor {
@@ -45,7 +45,7 @@ public:
         }
     }
     std::shared_ptr<IDevice> device() const {
-        return std::make_shared<kxtest::FakeDevice>(
+        return std::make_shared<kxtest::SensorDevice>(
             std::vector<std::shared_ptr<ISensor>>(sensors.begin(), sensors.end()));
     }
     std::shared_ptr<Config> everyStream() const {

@@ -14,16 +14,16 @@
 
 #include "FakeVideoSensor.hpp"
 #include "kxtest/Eventually.hpp"
-#include "kxtest/FakeDevice.hpp"
 #include "kxtest/LogCapture.hpp"
+#include "kxtest/SensorDevice.hpp"
 #include "pipeline/Pipeline.hpp"
 
 namespace libkxsensor {
 namespace {
 
 using kxtest::eventually;
-using kxtest::FakeDevice;
 using kxtest::FakeVideoSensor;
+using kxtest::SensorDevice;
 
 std::shared_ptr<StreamProfile> video(uint32_t type, uint32_t format, uint32_t width, uint32_t height,
                                      uint32_t fps = 30) {
@@ -94,7 +94,7 @@ protected:
                                                               video(KX_STREAM_DEPTH, KX_FORMAT_Y16, 640, 480, 15)});
         accel = std::make_shared<FakeVideoSensor>(
             KX_SENSOR_ACCEL, std::vector<std::shared_ptr<StreamProfile>>{std::make_shared<AccelStreamProfile>()});
-        device = std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{ir, color, depth, accel});
+        device = std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{ir, color, depth, accel});
     }
     ~PipelineTest() override {
         pipeline.reset();
@@ -117,7 +117,7 @@ protected:
     }
 
     std::shared_ptr<FakeVideoSensor> ir, color, depth, accel;
-    std::shared_ptr<FakeDevice> device;
+    std::shared_ptr<SensorDevice> device;
     std::shared_ptr<Pipeline> pipeline;
 };
 
@@ -125,7 +125,7 @@ TEST_F(PipelineTest, DefaultStartRunsEachSensorsDefaultOrFirstProfileInTheOrderI
     const auto colorDefault = video(KX_STREAM_COLOR, KX_FORMAT_MJPG, 1280, 720);
     color = std::make_shared<FakeVideoSensor>(
         KX_SENSOR_COLOR, std::vector{video(KX_STREAM_COLOR, KX_FORMAT_YUYV, 640, 480), colorDefault}, colorDefault);
-    device = std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{depth, accel, color, ir});
+    device = std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{depth, accel, color, ir});
     makePipeline();
     EXPECT_EQ(depth->inits(), 1);
     EXPECT_EQ(accel->inits(), 1);  // initialised, not kept
@@ -189,7 +189,7 @@ class PipelineFailedStart : public PipelineTest, public testing::WithParamInterf
 TEST_P(PipelineFailedStart, StopsTheStreamsItStartedAndRaises) {
     const FailedStart& f = GetParam();
     if (f.withoutDepthSensor) {
-        device = std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{ir, color});
+        device = std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{ir, color});
     }
     if (f.depthSensorFails) {
         depth->failNextStart("camera is busy");
@@ -258,7 +258,7 @@ TEST_P(PipelineFrameSync, IsRefusedOnlyOnTheTwoQuiloPlusModels) {
     const bool refused = GetParam() == 0x0636 || GetParam() == 0x0637;
     auto depth = std::make_shared<FakeVideoSensor>(KX_SENSOR_DEPTH,
                                                    std::vector{video(KX_STREAM_DEPTH, KX_FORMAT_Y16, 640, 480)});
-    Pipeline pipeline(std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{depth}, GetParam()));
+    Pipeline pipeline(std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{depth}, GetParam()));
     kxtest::LogCapture log;
     pipeline.enableFrameSync();
     EXPECT_EQ(pipeline.isFrameSyncEnabled(), !refused);
@@ -353,7 +353,7 @@ TEST_F(PipelineTest, DeletingThePipelineRemovesOnlyItsOwnStateCallback) {
 
 TEST_F(PipelineTest, ADeviceWithoutSensorsIsRefused) {
     try {
-        Pipeline refused(std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{}));
+        Pipeline refused(std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{}));
         FAIL() << "made a pipeline";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "This device has no valid sensor!");
@@ -361,7 +361,7 @@ TEST_F(PipelineTest, ADeviceWithoutSensorsIsRefused) {
 }
 
 TEST_F(PipelineTest, ProfileListsAreTheSensorsOfEachVideoType) {
-    device = std::make_shared<FakeDevice>(std::vector<std::shared_ptr<ISensor>>{color, depth, accel});
+    device = std::make_shared<SensorDevice>(std::vector<std::shared_ptr<ISensor>>{color, depth, accel});
     makePipeline();
     EXPECT_EQ(pipeline->getStreamProfileList(KX_SENSOR_COLOR), color->getStreamProfileList());
     EXPECT_EQ(pipeline->getStreamProfileList(KX_SENSOR_DEPTH), depth->getStreamProfileList());

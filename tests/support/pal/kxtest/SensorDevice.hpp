@@ -13,9 +13,9 @@ namespace kxtest {
 // A device made of the sensors a test gives it, with a device info of the product id given, and
 // the device-state callback registry of the real ones. Every command-channel operation raises
 // not_implemented_exception. Thread-safe.
-class FakeDevice : public libkxsensor::IDevice {
+class SensorDevice : public libkxsensor::IDevice {
 public:
-    explicit FakeDevice(std::vector<std::shared_ptr<libkxsensor::ISensor>> sensors, int32_t pid = 0x0660);
+    explicit SensorDevice(std::vector<std::shared_ptr<libkxsensor::ISensor>> sensors, int32_t pid = 0x0660);
 
     std::shared_ptr<libkxsensor::DeviceInfo> getDeviceInfo() override { return info_; }
     std::vector<std::shared_ptr<libkxsensor::ISensor>> getSensorList() override { return sensors_; }
