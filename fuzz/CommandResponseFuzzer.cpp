@@ -1,19 +1,21 @@
 // Device answers of the command protocol, as the host receives them: validation of one answer
 // held in a buffer of exactly the received size, and whole requests over both transports whose
-// devices answer with the fuzzer's bytes (the control transport's rest-data loop and the
-// chunked transfers, whose callbacks read every byte of every chunk, among them).
-// Every buffer has exactly its size, so any read or write outside one is caught.
+// devices answer with the fuzzer's bytes: properties, structured data of any size (requests
+// above 64 bytes among them), registers, the device-time records, raw-data reads and writes and
+// flash transfers, with the control transport's rest-data loop and its repeat after a device
+// error code 3. The protocol object's request and response buffers, the answers and the chunks
+// handed to callbacks each have exactly their size, so any read or write outside one is caught.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
+#include "TouchBytes.hpp"
 
 #include "common/Types.hpp"
 #include "core/command/ResponseValidation.hpp"
@@ -38,9 +40,6 @@ void echoHeader(std::vector<uint8_t>& packet, uint16_t opcode, uint16_t id) {
         if (i != 2 && i != 3) {
             packet[i] = header[i];
         }
-    }
-    if (packet.size() > 8 && packet[8] == 3 && packet.size() > 9 && packet[9] == 0) {
-        packet[8] = 4;  // code 3 would be retried after a pause
     }
 }
 
@@ -133,26 +132,40 @@ void validateAlone(FuzzInput& input) {
     }
 }
 
-// Reads every byte a chunk claims to hold.
-void touchChunk(KXDataTranState, KXDataChunk* chunk) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < chunk->size; ++i) {
-        sum += chunk->data[i];
-    }
-    volatile uint32_t sink = sum;
-    (void)sink;
-}
+void ignoreProgress(KXDataTranState, uint8_t) {}
 
 void requests(IHostProtocol& protocol, FuzzInput& input) {
     while (!input.empty()) {
         try {
-            switch (input.byte() % 7) {
+            switch (input.byte() % 13) {
             case 4: protocol.getRawData(KX_RAW_DATA_REFERENCE_IMAGE, touchChunk, false); break;
             case 5: protocol.readFlash(0x10000, input.u16() % 3000, touchChunk, false); break;
             case 6: {
-                const std::vector<uint8_t> data = input.bytes(input.byte() % 64);
-                protocol.writeFlash(
-                    0x10000, data.data(), static_cast<uint32_t>(data.size()), [](KXDataTranState, uint8_t) {}, false);
+                const std::vector<uint8_t> data = input.bytes(input.u16() % 2100);
+                protocol.writeFlash(0x10000, data.data(), static_cast<uint32_t>(data.size()), ignoreProgress, false);
+                break;
+            }
+            case 7: {
+                const std::vector<uint8_t> data = input.bytes(input.u16() % 520);
+                protocol.setStructuredData(1002, data.data(), static_cast<uint32_t>(data.size()));
+                break;
+            }
+            case 8: {
+                uint32_t value = 0;
+                protocol.readAHB(0x10, 0xFF, &value);
+                break;
+            }
+            case 9: {
+                protocol.writeAHB(0x10, 0xFF, 0x2A);
+                protocol.writeI2C(1, 2, 3, 4);
+                break;
+            }
+            case 10: protocol.syncDeviceTime(); break;
+            case 11: protocol.getDeviceTime(); break;
+            case 12: {
+                const std::vector<uint8_t> data = input.bytes(input.u16() % 2100);
+                protocol.setRawData(KX_RAW_DATA_REFERENCE_IMAGE, data.data(), static_cast<uint32_t>(data.size()),
+                                    ignoreProgress, false);
                 break;
             }
             case 0: {
@@ -188,17 +201,13 @@ void requests(IHostProtocol& protocol, FuzzInput& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     switch (input.byte() % 3) {
     case 0: validateAlone(input); break;
     case 1: {
         VendorUsbHostProtocol protocol(std::shared_ptr<pal::VendorDevice>(std::make_shared<FuzzVendorDevice>(input)));
+        protocol.setControlRetryPause(std::chrono::milliseconds(0));
         requests(protocol, input);
         break;
     }

@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "FuzzEnvironment.hpp"
 
 #include <tinyxml2.h>
 #include <kavrix/XmlConfig.hpp>
@@ -19,11 +17,6 @@ namespace {
 
 std::string configPath;
 std::string savedPath;
-
-void removeFiles() {
-    unlink(configPath.c_str());
-    unlink(savedPath.c_str());
-}
 
 std::vector<std::string> pathsBelow(const tinyxml2::XMLElement* root) {
     std::vector<std::string> paths;
@@ -41,16 +34,8 @@ std::vector<std::string> pathsBelow(const tinyxml2::XMLElement* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The store prints a line for every event.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-    char pattern[] = "/tmp/kxfuzz-config-XXXXXX";
-    const int fd = mkstemp(pattern);
-    close(fd);
-    configPath = pattern;
-    savedPath = configPath + ".saved";
-    std::atexit(removeFiles);
+    configPath = (fuzzTemporaryFolder() / "config.xml").string();
+    savedPath = (fuzzTemporaryFolder() / "config.saved.xml").string();
     return 0;
 }
 

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
 
 #include "common/Types.hpp"
@@ -37,7 +35,6 @@ DepthFrame* take(BufferManager& pool, uint32_t width, uint32_t height) {
 // the format (one byte), the claimed data size (two bytes, up to twice the buffer), the depth
 // settings (13 bytes), then the frame's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
     FuzzInput input(data, size);
     const uint32_t width = input.byte() % 128 + 1;
     const uint32_t height = input.byte() % 64 + 1;

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "FuzzInput.hpp"
 
 #include "core/command/DeviceCommand.hpp"
@@ -49,11 +47,6 @@ public:
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FLAGS_minloglevel = google::GLOG_FATAL;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);

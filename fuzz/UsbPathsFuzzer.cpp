@@ -4,16 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include <glog/logging.h>
-
 #include "platform/win/UsbPaths.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        FLAGS_minloglevel = google::GLOG_FATAL;
-        return true;
-    }();
-    (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     uint16_t vid = 0;
     uint16_t pid = 0;

@@ -1,5 +1,7 @@
 #include "kxemu/CameraDescription.hpp"
 
+#include "kxemu/CameraRecords.hpp"
+
 namespace kxemu {
 
 namespace {
@@ -74,6 +76,12 @@ std::vector<MediaType> bellwickColorTypes() {
     return {type("YUY2", 1920, 1080), type("MJPG", 1920, 1080), type("MJPG", 1280, 720, 60)};
 }
 
+// What both Quilo families keep beside the common state: their camera parameters and device state.
+void addQuiloRecords(CommandState& command, const CameraParameters& parameters) {
+    command.structuredData[kCameraParametersId] = cameraParameterRecord(parameters);
+    command.structuredData[kDeviceStateId] = deviceStateRecord(0);
+}
+
 }  // namespace
 
 std::vector<UvcControl> defaultUvcControls(UvcRole role) {
@@ -121,6 +129,10 @@ CameraDescription quiloCamera(const UsbLocation& location, const std::string& se
 
     camera.devices = {main, color};
     camera.command = defaultCommandState(camera.name, serial);
+    addQuiloRecords(camera.command, defaultCameraParameters(640, 480, 1280, 720));
+    camera.command.structuredData[kExtensionParamsId] = extensionParamsRecord({1.25f, 7.5f, 600.0f, 0.0028f});
+    camera.command.rawData[kTemperatureCompensationId] = temperatureCompensationRecord(
+        {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0, 0x0F});
     return camera;
 }
 
@@ -133,8 +145,12 @@ CameraDescription quilo2Camera(const UsbLocation& location, const std::string& s
                   function(2, UvcRole::Ir, quilo2IrTypes(), 1000000),
                   function(4, UvcRole::Color, quilo2ColorTypes(), 1000000)};
     device.vendor = VendorFunction{.mi = 6};
-    return CameraDescription{
+    CameraDescription camera{
         .name = "Quilo2", .hubs = {}, .devices = {device}, .command = defaultCommandState("Quilo2", serial)};
+    addQuiloRecords(camera.command, defaultCameraParameters(1280, 800, 1920, 1080));
+    camera.command.properties[kDepthUnitProperty] =
+        PropertyValue{.current = 1, .min = 0, .max = 5, .step = 1, .def = 1};
+    return camera;
 }
 
 CameraDescription tofCamera(const UsbLocation& location, const std::string& serial, uint16_t pid,

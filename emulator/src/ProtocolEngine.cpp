@@ -41,7 +41,7 @@ ProtocolEngine::ProtocolEngine(CommandState initial) : model_(std::move(initial)
 
 EngineOutcome ProtocolEngine::handle(const uint8_t* request, size_t length, Transport via) {
     std::lock_guard lock(mutex_);
-    if (length < kRequestHeaderSize || getU16(request) != kRequestMagic) {
+    if (failedTransports_.count(via) != 0 || length < kRequestHeaderSize || getU16(request) != kRequestMagic) {
         return EngineOutcome{};
     }
     const uint16_t opcode = getU16(request + 4);
@@ -175,6 +175,15 @@ void ProtocolEngine::script(ProtocolFault fault) {
 void ProtocolEngine::clearScript() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+}
+
+void ProtocolEngine::failTransport(Transport via, bool fail) {
+    std::lock_guard lock(mutex_);
+    if (fail) {
+        failedTransports_.insert(via);
+    } else {
+        failedTransports_.erase(via);
+    }
 }
 
 void ProtocolEngine::setExchangeDelay(std::chrono::microseconds delay) {

@@ -92,6 +92,11 @@ void UvcFunctionDevice::setMetadata(MetadataShape shape) {
     plan_.metadata = shape;
 }
 
+void UvcFunctionDevice::queueFrame(uint32_t stream, ScriptedFrame frame) {
+    std::lock_guard lock(mutex_);
+    scriptedFrames_[stream].push_back(std::move(frame));
+}
+
 void UvcFunctionDevice::answerNotReady(unsigned count) {
     std::lock_guard lock(mutex_);
     notReadyAnswers_ = count;
@@ -314,6 +319,24 @@ std::shared_ptr<const std::vector<std::shared_ptr<const std::vector<uint8_t>>>> 
 UvcFunctionDevice::StreamPlan UvcFunctionDevice::plan() const {
     std::lock_guard lock(mutex_);
     return plan_;
+}
+
+bool UvcFunctionDevice::hasScriptedFrame(uint32_t stream) const {
+    std::lock_guard lock(mutex_);
+    const auto queued = scriptedFrames_.find(stream);
+    return queued != scriptedFrames_.end() && !queued->second.empty();
+}
+
+std::optional<ScriptedFrame> UvcFunctionDevice::takeScriptedFrame(uint32_t stream) {
+    std::lock_guard lock(mutex_);
+    auto queued = scriptedFrames_.find(stream);
+    if (queued == scriptedFrames_.end() || queued->second.empty()) {
+        return std::nullopt;
+    }
+    ScriptedFrame frame = std::move(queued->second.front());
+    queued->second.pop_front();
+    ++scriptedFramesSent_;
+    return frame;
 }
 
 std::optional<HRESULT> UvcFunctionDevice::takeSampleFailure(uint32_t stream) {

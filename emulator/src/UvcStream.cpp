@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr uint32_t kPayloadMarker = 0xA5A5A5A5;
+// How often a scripted stream with nothing queued answers a read.
+constexpr auto kScriptedPoll = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -38,7 +40,12 @@ std::optional<UvcStream::Clock::time_point> UvcStream::nextFrameDue() {
         return std::nullopt;
     }
     const Clock::time_point now = Clock::now();
-    if (!device_->connected() || device_->plan().pacing == FramePacing::AsFastAsTaken) {
+    const FramePacing pacing = device_->plan().pacing;
+    if (device_->connected() && pacing == FramePacing::Scripted) {
+        due_ = device_->hasScriptedFrame(stream_) ? now : now + kScriptedPoll;
+        return due_;
+    }
+    if (!device_->connected() || pacing == FramePacing::AsFastAsTaken) {
         due_ = std::max(now, startedAt_);
         return due_;
     }
@@ -63,6 +70,10 @@ void UvcStream::capture(winapi::CapturedSample& sample) {
         finished_ = true;
         return;
     }
+    if (device_->plan().pacing == FramePacing::Scripted) {
+        sendScripted(sample);
+        return;
+    }
     const uint64_t frame = next_++;
     if (const std::optional<HRESULT> failure = device_->takeSampleFailure(stream_)) {
         sample.status = *failure;
@@ -82,6 +93,21 @@ void UvcStream::capture(winapi::CapturedSample& sample) {
             putU32(&payload_[i * 4], fields[i]);
         }
         writeMetadata(shape, due_, sample);
+    }
+}
+
+void UvcStream::sendScripted(winapi::CapturedSample& sample) {
+    std::optional<ScriptedFrame> frame = device_->takeScriptedFrame(stream_);
+    if (!frame) {
+        sample.hasSample = false;
+        return;
+    }
+    ++next_;
+    sample.frame = std::make_shared<const std::vector<uint8_t>>(std::move(frame->data));
+    item_ = std::move(frame->metadataItem);
+    sample.metadata = item_;
+    if (frame->metadataBufferLength) {
+        sample.metadataBufferLength = std::max<uint32_t>(*frame->metadataBufferLength, uint32_t(item_.size()));
     }
 }
 

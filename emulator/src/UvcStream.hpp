@@ -10,7 +10,8 @@ namespace kxemu {
 
 // One started stream of an emulated UVC function: frame k is due k frame periods after the
 // start (late reads skip the frames they missed), carries cycle frame k of the pattern and a
-// metadata item stamped with the camera clock at its due time.
+// metadata item stamped with the camera clock at its due time; or, when scripted, the frames
+// queued at the function.
 class UvcStream : public winapi::VideoStream {
 public:
     UvcStream(std::shared_ptr<UvcFunctionDevice> device, uint32_t stream, size_t formatIndex);
@@ -24,6 +25,7 @@ private:
 
     Clock::time_point dueTime(uint64_t frame) const;
     void writeMetadata(const MetadataShape& shape, Clock::time_point due, winapi::CapturedSample& sample);
+    void sendScripted(winapi::CapturedSample& sample);
 
     const std::shared_ptr<UvcFunctionDevice> device_;
     const uint32_t stream_;

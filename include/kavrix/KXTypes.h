@@ -10,8 +10,13 @@
 extern "C" {
 #endif
 
+/* Every enumeration below spans the signed 32-bit range: its first and last enumerators (ending
+ * in _SPAN_MIN_ and _SPAN_MAX_) are no values of their own; they make every code that a caller or
+ * a camera passes through a value of the type. */
+
 /* Pixel and data formats; 18 is not used. */
 typedef enum {
+    KX_FORMAT_SPAN_MIN_ = INT32_MIN,
     KX_FORMAT_YUYV = 0,
     KX_FORMAT_YUY2 = 1,
     KX_FORMAT_UYVY = 2,
@@ -35,48 +40,63 @@ typedef enum {
     KX_FORMAT_RLE = 21,       /* run-length-coded depth */
     KX_FORMAT_RGB888 = 22,
     KX_FORMAT_BGR = 23,
-    KX_FORMAT_UNKNOWN = 255
+    KX_FORMAT_UNKNOWN = 255,
+    KX_FORMAT_SPAN_MAX_ = INT32_MAX
 } kx_format;
 
 typedef enum {
+    KX_SENSOR_SPAN_MIN_ = INT32_MIN,
     KX_SENSOR_IR = 1,
     KX_SENSOR_COLOR = 2,
     KX_SENSOR_DEPTH = 3,
     KX_SENSOR_ACCEL = 4,
-    KX_SENSOR_GYRO = 5
+    KX_SENSOR_GYRO = 5,
+    KX_SENSOR_SPAN_MAX_ = INT32_MAX
 } kx_sensor_type;
 
 typedef enum {
+    KX_STREAM_SPAN_MIN_ = INT32_MIN,
     KX_STREAM_IR = 1,
     KX_STREAM_COLOR = 2,
     KX_STREAM_DEPTH = 3,
     KX_STREAM_ACCEL = 4,
-    KX_STREAM_GYRO = 5
+    KX_STREAM_GYRO = 5,
+    KX_STREAM_SPAN_MAX_ = INT32_MAX
 } kx_stream_type;
 
 /* Types 1 to 3 are video frames. */
 typedef enum {
+    KX_FRAME_SPAN_MIN_ = INT32_MIN,
     KX_FRAME_IR = 1,
     KX_FRAME_COLOR = 2,
     KX_FRAME_DEPTH = 3,
     KX_FRAME_ACCEL = 4,
     KX_FRAME_SET = 5,
     KX_FRAME_POINTS = 6,
-    KX_FRAME_GYRO = 7
+    KX_FRAME_GYRO = 7,
+    KX_FRAME_SPAN_MAX_ = INT32_MAX
 } kx_frame_type;
 
 typedef enum {
+    KX_LOG_SEVERITY_SPAN_MIN_ = INT32_MIN,
     KX_LOG_SEVERITY_DEBUG = 0,
     KX_LOG_SEVERITY_INFO = 1,
     KX_LOG_SEVERITY_WARN = 2,
     KX_LOG_SEVERITY_ERROR = 3,
     KX_LOG_SEVERITY_FATAL = 4,
-    KX_LOG_SEVERITY_NONE = 5
+    KX_LOG_SEVERITY_NONE = 5,
+    KX_LOG_SEVERITY_SPAN_MAX_ = INT32_MAX
 } kx_log_severity;
 
-typedef enum { KX_STATUS_OK = 0, KX_STATUS_ERROR = 1 } kx_status;
+typedef enum {
+    KX_STATUS_SPAN_MIN_ = INT32_MIN,
+    KX_STATUS_OK = 0,
+    KX_STATUS_ERROR = 1,
+    KX_STATUS_SPAN_MAX_ = INT32_MAX
+} kx_status;
 
 typedef enum {
+    KX_EXCEPTION_TYPE_SPAN_MIN_ = INT32_MIN,
     KX_EXCEPTION_TYPE_PLATFORM = 2,
     KX_EXCEPTION_TYPE_INVALID_VALUE = 3,
     KX_EXCEPTION_TYPE_WRONG_API_CALL_SEQUENCE = 4,
@@ -84,18 +104,22 @@ typedef enum {
     KX_EXCEPTION_TYPE_IO = 6,
     KX_EXCEPTION_TYPE_MEMORY = 7,
     KX_EXCEPTION_TYPE_UNSUPPORTED_OPERATION = 8,
-    KX_EXCEPTION_TYPE_STD_EXCEPTION = 9
+    KX_EXCEPTION_TYPE_STD_EXCEPTION = 9,
+    KX_EXCEPTION_TYPE_SPAN_MAX_ = INT32_MAX
 } kx_exception_type;
 
 typedef enum {
+    KX_PROPERTY_TYPE_SPAN_MIN_ = INT32_MIN,
     KX_BOOL_PROPERTY = 0,
     KX_INT_PROPERTY = 1,
     KX_FLOAT_PROPERTY = 2,
-    KX_STRUCT_PROPERTY = 3
+    KX_STRUCT_PROPERTY = 3,
+    KX_PROPERTY_TYPE_SPAN_MAX_ = INT32_MAX
 } KXPropertyType;
 
 /* Property and data identifiers: one number space for the whole library. */
 typedef enum {
+    KX_PROPERTY_SPAN_MIN_ = INT32_MIN,
     KX_DEVICE_PROPERTY_FLASH_WRITE_PROTECTION_BOOL = 0,
     KX_DEVICE_PROPERTY_TEC_ENABLE_BOOL = 1,
     KX_DEVICE_PROPERTY_LDP_BOOL = 2,
@@ -276,7 +300,8 @@ typedef enum {
     KX_DEVICE_DEBUG_RECORD_RGB_DATA = 5500,
     KX_DEVICE_DEBUG_RECORD_PHASE_DATA = 5501,
     KX_DEVICE_DEBUG_RECORD_IR_DATA = 5502,
-    KX_DEVICE_DEBUG_RECORD_DEPTH_DATA = 5503
+    KX_DEVICE_DEBUG_RECORD_DEPTH_DATA = 5503,
+    KX_PROPERTY_SPAN_MAX_ = INT32_MAX
 } KXGlobalUnifiedProperty;
 
 typedef struct {
@@ -381,6 +406,7 @@ typedef struct {
 } DEVICE_STATE;
 
 typedef enum {
+    KX_DATA_TRAN_SPAN_MIN_ = INT32_MIN,
     KX_DATA_TRAN_STAT_TRANSFERRING = 0,
     KX_DATA_TRAN_STAT_VERIFYING = 1,
     KX_DATA_TRAN_STAT_DONE = 2,
@@ -388,7 +414,8 @@ typedef enum {
     KX_DATA_TRAN_ERR_ERASE_FAILED = -2,
     KX_DATA_TRAN_ERR_TRAN_FAILED = -3,
     KX_DATA_TRAN_ERR_VERIFY_FAILED = -4,
-    KX_DATA_TRAN_ERR_OTHER = -5
+    KX_DATA_TRAN_ERR_OTHER = -5,
+    KX_DATA_TRAN_SPAN_MAX_ = INT32_MAX
 } KXDataTranState;
 
 /* One chunk handed to a chunked-read callback; data is valid only during the call. */
@@ -400,21 +427,26 @@ typedef struct {
 } KXDataChunk;
 
 typedef enum {
+    KX_UPGRADE_SPAN_MIN_ = INT32_MIN,
     KX_UPGRADE_STAT_TRANSFERRING = 4,
     KX_UPGRADE_STAT_VERIFYING = 0,
     KX_UPGRADE_STAT_DONE = 3,
     KX_UPGRADE_ERR_VERIFY = -1,
     KX_UPGRADE_ERR_FAILED = -6,
-    KX_UPGRADE_ERR_TIMEOUT = -8
+    KX_UPGRADE_ERR_TIMEOUT = -8,
+    KX_UPGRADE_SPAN_MAX_ = INT32_MAX
 } KXUpgradeState;
 
 typedef enum {
+    KX_FILE_TRAN_SPAN_MIN_ = INT32_MIN,
     KX_FILE_TRAN_STAT_TRANSFERRING = 2,
     KX_FILE_TRAN_STAT_DONE = 1,
-    KX_FILE_TRAN_ERR_FAILED = -6
+    KX_FILE_TRAN_ERR_FAILED = -6,
+    KX_FILE_TRAN_SPAN_MAX_ = INT32_MAX
 } KXFileTranState;
 
 typedef enum {
+    KX_CONVERT_SPAN_MIN_ = INT32_MIN,
     KX_CONVERT_YUYV_TO_RGB888 = 0,
     KX_CONVERT_I420_TO_RGB888 = 1,
     KX_CONVERT_NV21_TO_RGB888 = 2,
@@ -422,7 +454,8 @@ typedef enum {
     KX_CONVERT_MJPG_TO_I420 = 4,
     KX_CONVERT_RGB888_TO_BGR = 5,
     KX_CONVERT_MJPG_TO_NV21 = 6,
-    KX_CONVERT_MJPG_TO_RGB888 = 7
+    KX_CONVERT_MJPG_TO_RGB888 = 7,
+    KX_CONVERT_SPAN_MAX_ = INT32_MAX
 } KXConvertFormat;
 
 #ifdef __cplusplus

@@ -35,12 +35,17 @@ public:
 
 class KX_API XmlConfig {
 public:
-    struct NullStruction {};
+    // The construction tag; only the store makes one, so the process keeps its one document.
+    struct NullStruction {
+    private:
+        NullStruction() {}
+        friend class XmlConfig;
+    };
 
     // The process's one store; the first call searches and loads "KavrixSDKConfig_v1.0.xml".
     static std::shared_ptr<XmlConfig> getInstance();
 
-    // Only for getInstance (the shared-pointer factory needs it public).
+    // Public for the shared-pointer factory; only getInstance has the tag to call it with.
     explicit XmlConfig(NullStruction);
     ~XmlConfig();
     XmlConfig(const XmlConfig&) = delete;

@@ -21,6 +21,7 @@ inline constexpr uint16_t kNoSession = 0x8005;          // "no raw-data session"
 inline constexpr uint16_t kBadOffset = 0x8006;          // "bad offset"
 inline constexpr uint16_t kIncomplete = 0x8007;         // "raw data incomplete"
 inline constexpr uint16_t kWriteProtected = 0x8008;     // "flash write protected"
+inline constexpr uint16_t kFlashFailure = 0x8009;       // "flash failure" (scripted)
 }  // namespace engine_error
 
 struct DeviceReply {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     void clearScript();
     // Added to every exchange.
     void setExchangeDelay(std::chrono::microseconds delay);
+    // While set, every request over the transport stalls unseen, as on a camera whose command
+    // unit does not work: its transfer is recorded as stalled, no exchange is.
+    void failTransport(Transport via, bool fail);
 
     // The ports record every transfer they carry, with the bytes the host sent or received.
     void recordTransfer(TransferKind kind, uint8_t selector, std::span<const uint8_t> bytes, bool stalled);
@@ -74,6 +78,7 @@ private:
     DeviceModel model_;
     std::deque<ProtocolFault> faults_;
     std::chrono::microseconds exchangeDelay_{0};
+    std::set<Transport> failedTransports_;
     bool recording_ = true;
     std::vector<ExchangeRecord> exchanges_;
     std::vector<TransferRecord> transfers_;

@@ -25,6 +25,18 @@ namespace kxemu {
 enum class FramePacing {
     CameraRate,     // each frame at its time, from the stream's start, at the current type's rate
     AsFastAsTaken,  // every frame at once, for benchmarks
+    // Only the frames queued with queueFrame, each as soon as a read asks for it; with none
+    // queued, a read is answered about every millisecond without a sample.
+    Scripted,
+};
+
+// A frame handed to the function to send as it stands: any number of bytes, and its raw
+// capture-metadata item (empty: none) in a buffer of metadataBufferLength bytes (the item's
+// length when not set; at least that).
+struct ScriptedFrame {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> metadataItem;
+    std::optional<uint32_t> metadataBufferLength;
 };
 
 // A control's state: its value and whether it runs automatically.
@@ -53,6 +65,8 @@ public:
     // The first frame of every stream started from now on comes this much later.
     void delayFirstFrame(std::chrono::milliseconds delay);
     void setMetadata(MetadataShape shape);
+    // Sent on the stream while the pacing is Scripted.
+    void queueFrame(uint32_t stream, ScriptedFrame frame);
     // The next `count` control requests answer that the device is not ready.
     void answerNotReady(unsigned count);
     // The camera is gone: streams report one failed read, every request fails.
@@ -64,6 +78,9 @@ public:
     unsigned streamsStarted() const;
     // Reads of all its streams answered so far.
     unsigned framesCaptured() const { return framesCaptured_.load(); }
+    // Queued frames sent so far. The stream's next read comes only after the frame before it was
+    // delivered, so a frame counted here that was queued after others tells they are delivered.
+    unsigned scriptedFramesSent() const { return scriptedFramesSent_.load(); }
     // Streams started and not yet let go by the host.
     unsigned liveStreams() const { return liveStreams_.load(); }
     std::optional<ControlSetting> control(UvcControlUnit unit, int32_t property) const;
@@ -103,6 +120,8 @@ private:
                                                                                            size_t formatIndex);
     StreamPlan plan() const;
     std::optional<HRESULT> takeSampleFailure(uint32_t stream);
+    bool hasScriptedFrame(uint32_t stream) const;
+    std::optional<ScriptedFrame> takeScriptedFrame(uint32_t stream);
 
     // The control's state for a request, or the failure to answer.
     HRESULT findControl(winapi::ControlInterface controls, LONG property, ControlState*& state);
@@ -117,6 +136,7 @@ private:
     std::map<std::pair<uint32_t, size_t>, HRESULT> refusedFormats_;
     std::deque<HRESULT> flushFailures_;
     std::map<uint32_t, std::deque<HRESULT>> sampleFailures_;
+    std::map<uint32_t, std::deque<ScriptedFrame>> scriptedFrames_;
     unsigned notReadyAnswers_ = 0;
     std::map<std::pair<UvcControlUnit, int32_t>, ControlState> controls_;  // by unit and property
     std::map<std::pair<uint32_t, size_t>,
@@ -126,6 +146,7 @@ private:
     unsigned topologyQueries_ = 0;
     unsigned streamsStarted_ = 0;
     std::atomic<unsigned> framesCaptured_{0};
+    std::atomic<unsigned> scriptedFramesSent_{0};
     std::atomic<unsigned> liveStreams_{0};
 };
 

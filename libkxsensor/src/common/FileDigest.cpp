@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "common/Md5.hpp"
 
 namespace libkxsensor {
@@ -40,7 +42,9 @@ int32_t md5File(const char* path, uint8_t digest[16]) {
         return -1;
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) {
+    // A directory opens here but is no file, as where opening it fails.
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
         return -1;
     }
     long size = 0;

@@ -4,6 +4,7 @@
 // caller makes sure the bytes are there.
 
 #include <cstdint>
+#include <cstring>
 
 namespace libkxsensor {
 
@@ -16,6 +17,13 @@ inline uint32_t readU32(const uint8_t* p) {
 
 inline uint64_t readU64(const uint8_t* p) {
     return static_cast<uint64_t>(readU32(p)) | (static_cast<uint64_t>(readU32(p + 4)) << 32);
+}
+
+inline float readF32(const uint8_t* p) {
+    const uint32_t bits = readU32(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 inline void writeU16(uint8_t* p, uint16_t value) {

@@ -46,8 +46,12 @@ std::string destinationOf(std::string directory) {
 
 }  // namespace
 
-LogManager::LogManager() : logDir_("Log/") {
-    google::InitGoogleLogging("KXSensor");
+LogManager::LogManager() : logDir_("Log/"), startedLogging_(!google::IsGoogleLoggingInitialized()) {
+    // An application that set the logging library up itself keeps its set-up: a second
+    // initialisation would end the process.
+    if (startedLogging_) {
+        google::InitGoogleLogging("KXSensor");
+    }
     FLAGS_stderrthreshold = google::GLOG_ERROR;
     FLAGS_colorlogtostderr = true;
     google::SetLogFilenameExtension("KX_LOG");
@@ -57,7 +61,11 @@ LogManager::LogManager() : logDir_("Log/") {
     google::InstallFailureSignalHandler();
 }
 
-LogManager::~LogManager() { google::ShutdownGoogleLogging(); }
+LogManager::~LogManager() {
+    if (startedLogging_) {
+        google::ShutdownGoogleLogging();
+    }
+}
 
 void LogManager::setLogSeverity(int severity) { applyConsoleThreshold(severity); }
 

@@ -6,7 +6,9 @@ namespace libkxsensor {
 
 // Sets up the library's logging once per process and offers the switches the public interfaces
 // expose. Every switch acts on the logging library's process-wide settings. Severities are
-// kx_log_severity values; any other value leaves the console threshold as it is.
+// kx_log_severity values; any other value leaves the console threshold as it is. When the
+// application initialised the logging library itself, it is neither initialised again nor
+// shut down here.
 class LogManager {
 public:
     LogManager();
@@ -26,6 +28,7 @@ private:
     void createLogDirectories() const;
 
     std::string logDir_;
+    const bool startedLogging_;  // the logging library was initialised here
 };
 
 }  // namespace libkxsensor

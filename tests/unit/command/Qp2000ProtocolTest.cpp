@@ -2,6 +2,9 @@
 // software-align sets rewritten inside their flash block, firmware offsets.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "TransferRecorder.hpp"
 #include "common/Types.hpp"
 #include "core/command/VendorUsbHostProtocolForQP2000.hpp"
+#include "kxtest/Eventually.hpp"
 #include "kxtest/LogCapture.hpp"
 
 namespace libkxsensor {
@@ -273,6 +277,100 @@ INSTANTIATE_TEST_SUITE_P(SizeTable, Qp2000Upgrade,
                                          Qp2000Image{0x10000, std::nullopt}, Qp2000Image{0x20001, std::nullopt}),
                          [](const testing::TestParamInfo<Qp2000Image>& info) {
                              return "Size" + std::to_string(info.param.size);
+                         });
+
+// A synchronous field write while a background transfer of the same protocol object runs: it
+// must not erase and program the configuration block between the transfer's chunks, so it is
+// refused as busy, and the flash ends as the background transfer alone leaves it.
+struct BackgroundTransfer {
+    const char* name;
+    // Starts the transfer; true when it started.
+    std::function<bool(Qp2000&, const TransferProgressCallback&)> start;
+    // The flash from 0x10000 to 0x80000 after it, from the flash before.
+    std::function<void(std::vector<uint8_t>&)> apply;
+};
+struct FieldWrite {
+    const char* name;
+    std::function<bool(Qp2000&)> write;
+};
+struct BusyCase {
+    BackgroundTransfer background;
+    FieldWrite field;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.background.name << "/" << c.field.name; }
+
+const std::vector<uint8_t> kFieldBytes = kxemu::patternBytes(120, 61);
+const std::vector<uint8_t> kAlignSet = kxemu::patternBytes(kSetSize, 62);
+const std::vector<uint8_t> kImage = kxemu::patternBytes(0x30000, 63);
+
+const BackgroundTransfer kFieldTransfer{
+    "FieldWrite",
+    [](Qp2000& protocol, const TransferProgressCallback& report) {
+        return protocol.setRawData(KX_RAW_DATA_HARDWARE_ALIGN_PARA_1, kFieldBytes.data(), 120, report, true);
+    },
+    [](std::vector<uint8_t>& flash) { std::copy(kFieldBytes.begin(), kFieldBytes.end(), flash.begin() + 4216); }};
+const BackgroundTransfer kAlignTransfer{
+    "AlignRewrite",
+    [](Qp2000& protocol, const TransferProgressCallback& report) {
+        return protocol.setRawData(KX_RAW_DATA_SOFTWARE_ALIGN_PARA_1, kAlignSet.data(), kSetSize, report, true);
+    },
+    [](std::vector<uint8_t>& flash) {
+        std::copy(kAlignSet.begin(), kAlignSet.end(), flash.begin() + (kAlign - kConfig) + kSetSize);
+    }};
+const BackgroundTransfer kUpgrade{
+    "Upgrade",
+    [](Qp2000& protocol, const TransferProgressCallback& report) {
+        return protocol.upgradeFirmware(kImage.data(), 0x30000, report, true);
+    },
+    [](std::vector<uint8_t>& flash) { std::copy(kImage.begin(), kImage.end(), flash.begin()); }};
+
+const FieldWrite kPropertyWrite{"Property", [](Qp2000& protocol) {
+                                    return protocol.setPropertyValue(KX_DEVICE_PROPERTY_TEC_MAX_CURRENT_CONFIG_INT, 5);
+                                }};
+const FieldWrite kStructuredWrite{"StructuredData", [](Qp2000& protocol) {
+                                      const std::vector<uint8_t> number = kxemu::patternBytes(12, 64);
+                                      return protocol.setStructuredData(KX_DATA_TYPE_DEVICE_PRODUCT_NUMBER,
+                                                                        number.data(), 12);
+                                  }};
+
+class Qp2000BusyFlash : public testing::TestWithParam<BusyCase> {};
+
+TEST_P(Qp2000BusyFlash, FieldWriteDuringABackgroundTransferIsRefused) {
+    kxtest::EmulatedCamera camera(Via::ExtensionUnit);
+    auto protocol = camera.make<Qp2000>();
+    std::vector<uint8_t> expected = camera.engine->flash(kConfig, kAlign + 0x10000 - kConfig);
+    GetParam().background.apply(expected);
+
+    // The transfer waits inside its first report past the middle, with flash written already.
+    std::atomic<bool> paused{false};
+    std::atomic<bool> resume{false};
+    kxtest::TransferRecorder recorder;
+    recorder.onReport([&](const Report& report) {
+        if (report.state == KX_DATA_TRAN_STAT_TRANSFERRING && report.percent > 50 && !paused.exchange(true)) {
+            kxtest::eventually([&] { return resume.load(); }, std::chrono::seconds(20));
+        }
+    });
+    ASSERT_TRUE(GetParam().background.start(*protocol, recorder.writes()));
+    ASSERT_TRUE(kxtest::eventually([&] { return paused.load(); }, std::chrono::seconds(20)));
+
+    kxtest::LogCapture log;
+    EXPECT_FALSE(GetParam().field.write(*protocol));
+    EXPECT_EQ(log.find("Request failed, statusCode: 3, msg: Data transer busy!", google::GLOG_ERROR).size(), 1u);
+    resume = true;
+    ASSERT_TRUE(kxtest::waitUntilIdle(*protocol));
+    EXPECT_EQ(recorder.reports().back(), kxtest::wrote(KX_DATA_TRAN_STAT_DONE, 100));
+    EXPECT_TRUE(camera.engine->flash(kConfig, kAlign + 0x10000 - kConfig) == expected) << "flash differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Qp2000BusyFlash,
+                         testing::Values(BusyCase{kFieldTransfer, kPropertyWrite},
+                                         BusyCase{kFieldTransfer, kStructuredWrite},
+                                         BusyCase{kAlignTransfer, kPropertyWrite},
+                                         BusyCase{kAlignTransfer, kStructuredWrite}, BusyCase{kUpgrade, kPropertyWrite},
+                                         BusyCase{kUpgrade, kStructuredWrite}),
+                         [](const testing::TestParamInfo<BusyCase>& info) {
+                             return std::string(info.param.background.name) + info.param.field.name;
                          });
 
 TEST(Qp2000Fields, TableOfIds) {

@@ -110,7 +110,7 @@ TEST(Md5File, FailsWithoutTouchingTheDigest) {
     const Case cases[] = {
         {"missing file", "missing.bin", ""},
         {"empty file", empty.string(), "fread error !\n"},
-        {"directory", "folder", "fread error !\n"},
+        {"directory", "folder", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <kavrix/KXTypes.h>
+
 #include "core/LogManager.hpp"
 #include "kxtest/LogCapture.hpp"
 #include "kxtest/TestDirectory.hpp"
@@ -75,6 +77,25 @@ TEST(LogManager, ConstructionReplacesTheSettingsTheEnvironmentMayHaveGiven) {
     EXPECT_EQ(FLAGS_logbufsecs, 0);
     EXPECT_EQ(FLAGS_max_log_size, 100);
     EXPECT_TRUE(FLAGS_stop_logging_if_full_disk);
+}
+
+// The application set the logging library up before the library's first context: no second
+// initialisation (which ends the process), and letting the log manager go does not shut the
+// library down under the application.
+TEST(LogManager, LeavesTheApplicationsOwnLoggingSetUpAlone) {
+    FLAGS_log_dir = kxtest::workingDirectory().string();
+    google::InitGoogleLogging("application");
+    {
+        LogManager manager;
+        EXPECT_EQ(FLAGS_stderrthreshold, google::GLOG_ERROR);  // the library's settings still apply
+        manager.setLogSeverity(KX_LOG_SEVERITY_WARN);
+        EXPECT_EQ(FLAGS_stderrthreshold, google::GLOG_WARNING);
+    }
+    EXPECT_TRUE(google::IsGoogleLoggingInitialized());
+    kxtest::LogCapture log;
+    LOG(WARNING) << "still logging";
+    EXPECT_TRUE(log.contains("still logging"));
+    google::ShutdownGoogleLogging();
 }
 
 struct SeverityCase {

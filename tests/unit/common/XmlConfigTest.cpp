@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -114,6 +115,20 @@ TEST(DefaultFileSearchOrder, IsRunOnceAndSharedByConcurrentFirstUsers) {
         EXPECT_TRUE(config->isLoadDefaultConfigFileSuccessful());
     }
     EXPECT_EQ(countOf(out.text(), "defaultConfig_=="), 1);
+}
+
+// An application cannot make a store of its own: a second store would replace the process's
+// document and delete it under the first. Only the store can make the tag its constructor takes.
+template <typename Tag>
+concept MadeByAnyone = requires {
+    Tag{};
+};
+
+TEST(DefaultFileSearchOrder, OnlyTheStoreMakesTheOneStore) {
+    static_assert(!MadeByAnyone<XmlConfig::NullStruction>);
+    static_assert(!std::is_default_constructible_v<XmlConfig::NullStruction>);
+    static_assert(!std::is_copy_constructible_v<XmlConfig> && !std::is_move_constructible_v<XmlConfig>);
+    EXPECT_EQ(XmlConfig::getInstance(), XmlConfig::getInstance());
 }
 
 // ---- Nothing loaded ---------------------------------------------------------------------------

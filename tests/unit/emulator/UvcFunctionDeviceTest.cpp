@@ -76,6 +76,31 @@ TEST(UvcFunctionDevice, UnpacedFramesAreDueAtOnce) {
     }
 }
 
+TEST(UvcFunctionDevice, ScriptedStreamsSendOnlyTheQueuedFramesAsTheyStand) {
+    const auto device = deviceWith({mediaType("Y16", 8, 8)});
+    device->setPacing(FramePacing::Scripted);
+    const auto stream = device->startStream(0, 0);
+    winapi::CapturedSample sample;
+    EXPECT_GT(*stream->nextFrameDue(), Clock::now());
+    stream->capture(sample);
+    EXPECT_FALSE(sample.hasSample);  // nothing queued: a read without a sample
+
+    const std::vector<uint8_t> item = {2, 0, 0, 0, 200, 0, 0, 0, 7};
+    device->queueFrame(0, ScriptedFrame{.data = {1, 2, 3}, .metadataItem = item, .metadataBufferLength = 60});
+    device->queueFrame(0, ScriptedFrame{.data = {4}});
+    const Clock::time_point due = *stream->nextFrameDue();
+    EXPECT_LE(due, Clock::now());
+    stream->capture(sample);
+    EXPECT_EQ(*sample.frame, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(sample.metadata.begin(), sample.metadata.end()), item);
+    EXPECT_EQ(sample.metadataBufferLength, 60u);
+    EXPECT_EQ(device->scriptedFramesSent(), 1u);
+    stream->capture(sample);
+    EXPECT_EQ(*sample.frame, (std::vector<uint8_t>{4}));
+    EXPECT_TRUE(sample.metadata.empty());
+    EXPECT_EQ(device->scriptedFramesSent(), 2u);
+}
+
 TEST(UvcFunctionDevice, AnUnpluggedStreamReportsOnceAndEnds) {
     const auto device = deviceWith({mediaType("Y16", 8, 8)});
     const auto stream = device->startStream(0, 0);

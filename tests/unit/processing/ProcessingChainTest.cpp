@@ -16,6 +16,7 @@
 #include "core/stream/processing/SoftFilter.hpp"
 #include "kxemu/DepthRleEncoder.hpp"
 #include "kxtest/DepthSettings.hpp"
+#include "kxtest/LogCapture.hpp"
 #include "platform/postfilter/SpeckleFilter.hpp"
 
 namespace libkxsensor {
@@ -160,6 +161,37 @@ TEST_F(ProcessingChain, SoftFilterFillsInDefaultLimitsAtInit) {
     filter.init(KX_FORMAT_Y16);
     EXPECT_EQ(param_.maxSpeckleSize, 30);
     EXPECT_EQ(param_.maxDiff, 4);
+}
+
+// Coded depth with decoding off holds fewer bytes than the image: it passes the speckle block as
+// it came, with one log line for the run, and the chain converts it as the disparity block does.
+TEST_F(ProcessingChain, FrameWithoutTheWholeImagePassesTheSpeckleBlockUnfiltered) {
+    const std::vector<uint16_t> scene = disparityScene();
+    const std::vector<uint8_t> coded = kxemu::encodeRleDepth(scene.data(), kWidth, kHeight);
+    ASSERT_LT(coded.size(), kPixels * 2);
+    param_.softFilterEnabled = 1;
+    SoftFilter filter(param_);
+    kxtest::LogCapture log;
+    for (int run = 0; run < 2; ++run) {
+        filter.init(KX_FORMAT_RLE);
+        for (uint32_t index = 0; index < 3; ++index) {
+            load(in_, coded.data(), coded.size(), KX_FORMAT_RLE);
+            in_->setIndex(index);
+            filter.process(in_, out_);
+            EXPECT_EQ(out_->getIndex(), index);
+            ASSERT_EQ(out_->getDataSize(), coded.size());
+            EXPECT_EQ(std::vector<uint8_t>(out_->getData(), out_->getData() + coded.size()), coded);
+        }
+    }
+    EXPECT_EQ(log.find("passed on without speckle filtering", google::GLOG_WARNING).size(), 2u);
+
+    param_.disparityToDepth = 1;
+    const std::shared_ptr<ProcessingManager> chain = makeDepthProcessingChain(param_);
+    chain->initAll(KX_FORMAT_RLE);
+    load(in_, coded.data(), coded.size(), KX_FORMAT_RLE);
+    out_->copyInfo(*in_);
+    chain->process(in_, out_);
+    EXPECT_EQ(out_->getDataSize(), coded.size() / 2 * 2);
 }
 
 TEST_F(ProcessingChain, DisparityIgnoresBitsAboveEleven) {

@@ -281,6 +281,18 @@ TEST_P(MotionSensorTest, FailingStopOnDestructionIsLogged) {
     kxtest::LogCapture log;
     sensor_.reset();
     EXPECT_EQ(log.find(GetParam().stopFailure, google::GLOG_WARNING).size(), 1u);
+    EXPECT_TRUE(hid_->watchers.empty()) << "a sensor that is gone must not be called with the next report";
+}
+
+TEST_P(MotionSensorTest, FailedSwitchOffStillStopsTheWatchAndIsPassedOn) {
+    sensor_->start(profile(1, 2));
+    EXPECT_CALL(*protocol_, setPropertyValue(_, _)).Times(testing::AnyNumber());
+    EXPECT_CALL(*protocol_, setPropertyValue(GetParam().switchProperty, 0u))
+        .WillOnce(testing::Throw(io_exception("no answer")))
+        .RetiresOnSaturation();
+    EXPECT_THROW(sensor_->stop(), io_exception);
+    EXPECT_TRUE(hid_->watchers.empty());
+    EXPECT_NO_THROW(sensor_->start(profile(1, 2)));
 }
 
 TEST_P(MotionSensorTest, ExhaustedPoolDropsTheReportWithItsText) {

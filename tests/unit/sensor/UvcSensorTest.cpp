@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -11,6 +14,7 @@
 #include "common/Types.hpp"
 #include "core/sensor/UvcDepthSensor.hpp"
 #include "core/stream/IStream.hpp"
+#include "kxtest/Eventually.hpp"
 #include "kxtest/LogCapture.hpp"
 #include "kxtest/StdoutCapture.hpp"
 
@@ -225,6 +229,41 @@ TEST_P(UvcSensorTest, FailedStartLeavesTheSensorStartable) {
     EXPECT_THROW(sensor->start(startProfile()), std::runtime_error);
     EXPECT_THROW(sensor->start(std::make_shared<AccelStreamProfile>(1, 2)), unsupported_operation_exception);
     EXPECT_NO_THROW(sensor->start(startProfile()));
+}
+
+// The device's stopCallbacks waits for the delivery in flight; the frame callback of that
+// delivery asks the sensor for its profiles meanwhile. The question is asked on a helper thread
+// with a bound, so that a sensor that holds its lock over the device calls fails the test
+// instead of hanging it.
+TEST_P(UvcSensorTest, FrameCallbackMayUseTheSensorWhileAnotherThreadStopsIt) {
+    auto sensor = make({startable()});
+    std::atomic<bool> delivering{false};
+    const auto answered = std::make_shared<std::atomic<bool>>(false);  // the helper may outlive a failed test
+    std::atomic<bool> answeredInTime{false};
+    const std::weak_ptr<UvcSensor> weak = sensor;
+    sensor->setFrameCallback(
+        [&, weak](void*, Frame* frame) {
+            frame->release();
+            if (delivering.exchange(true)) {
+                return;
+            }
+            const auto stopping = [&] {
+                const auto calls = device_->calls();
+                return std::find(calls.begin(), calls.end(), "stopCallbacks") != calls.end();
+            };
+            kxtest::eventually(stopping);
+            std::thread([sensor = weak.lock(), answered] {
+                sensor->getStreamProfileList();
+                *answered = true;
+            }).detach();
+            answeredInTime = kxtest::eventually([&] { return answered->load(); });
+        },
+        nullptr);
+    device_->queueSample(kxtest::UvcSample{.data = std::vector<uint8_t>(640 * 480 * 2, 1)});
+    sensor->start(startProfile());
+    ASSERT_TRUE(kxtest::eventually([&] { return delivering.load(); }));
+    sensor->stop();
+    EXPECT_TRUE(answeredInTime);
 }
 
 TEST_P(UvcSensorTest, DestructionStopsAStreamingSensor) {

@@ -208,6 +208,21 @@ TEST_P(StreamTest, StopStopsTheSensorAndNoFrameFollows) {
     EXPECT_TRUE(s.frames.waitFor(1));
 }
 
+TEST_P(StreamTest, RefusedSecondStartLeavesTheRunningStreamAsItWas) {
+    StreamFixture s(GetParam());
+    s.run();
+    FrameCollector other;
+    EXPECT_THROW(s.stream->start(other.callback(), &other, s.profile), wrong_api_call_sequence_exception);
+    EXPECT_TRUE(s.stream->isStarted());
+    Frame* frame = s.frame();
+    s.sensor->deliver(frame);
+    ASSERT_TRUE(s.frames.waitFor(1));
+    EXPECT_EQ(s.frames.at(0), frame);
+    EXPECT_EQ(s.frames.userData().front(), &s.frames);
+    EXPECT_EQ(other.size(), 0u);
+    EXPECT_EQ(s.sensor->starts, 1);
+}
+
 TEST_P(StreamTest, DeInitStopsTheWorkerPromptlyWithoutAnyFrame) {
     StreamFixture s(GetParam());
     s.run();
@@ -372,26 +387,48 @@ TEST(DepthStreamChain, SettingsReachTheChainFromTheNextFrame) {
     EXPECT_EQ(pixelsOf(plain), codes());
 }
 
+// A depth stream that decodes run-length-coded frames, and a coded image for it.
+class CodedDepthStream : public StreamFixture {
+public:
+    CodedDepthStream() : StreamFixture(depthClass(), KX_FORMAT_RLE), image(kWidth * kHeight) {
+        DepthProcessParam param;
+        param.rleDecode = true;
+        std::static_pointer_cast<DepthStream>(stream)->setDisparityParam(param);
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = uint16_t((i * 37) & 0x3FFF);
+    }
+    void deliverCoded() {
+        const std::vector<uint8_t> coded = kxemu::encodeRleDepth(image.data(), kWidth, kHeight);
+        Frame* input = frame();
+        std::memcpy(input->getData(), coded.data(), coded.size());
+        input->setDataSize(static_cast<uint32_t>(coded.size()));
+        input->setFormat(KX_FORMAT_RLE);
+        sensor->deliver(input);
+    }
+
+    std::vector<uint16_t> image;
+};
+
 TEST(DepthStreamChain, RunLengthCodedDepthIsDecodedWhenStartedWithItsFormat) {
-    StreamFixture s(depthClass(), KX_FORMAT_RLE);
-    DepthProcessParam param;
-    param.rleDecode = true;
-    std::static_pointer_cast<DepthStream>(s.stream)->setDisparityParam(param);
+    CodedDepthStream s;
     s.run();
-    std::vector<uint16_t> image(kWidth * kHeight);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = uint16_t((i * 37) & 0x3FFF);
-    const std::vector<uint8_t> coded = kxemu::encodeRleDepth(image.data(), kWidth, kHeight);
-    Frame* input = s.frame();
-    std::memcpy(input->getData(), coded.data(), coded.size());
-    input->setDataSize(static_cast<uint32_t>(coded.size()));
-    input->setFormat(KX_FORMAT_RLE);
-    s.sensor->deliver(input);
+    s.deliverCoded();
     ASSERT_TRUE(s.frames.waitFor(1));
     Frame* output = s.frames.at(0);
     EXPECT_EQ(output->getFormat(), uint32_t{KX_FORMAT_Y16});
     EXPECT_EQ(output->getDataSize(), kImageBytes);
-    EXPECT_EQ(pixelsOf(output), image);
+    EXPECT_EQ(pixelsOf(output), s.image);
+}
+
+TEST(DepthStreamChain, RefusedSecondStartKeepsTheChainOfTheRun) {
+    CodedDepthStream s;
+    s.run();
+    const auto plain = std::make_shared<VideoStreamProfile>(KX_STREAM_DEPTH, KX_FORMAT_Y16, kWidth, kHeight, 30);
+    EXPECT_THROW(s.stream->start(s.frames.callback(), &s.frames, plain), wrong_api_call_sequence_exception);
+    s.deliverCoded();
+    ASSERT_TRUE(s.frames.waitFor(1));
+    EXPECT_EQ(s.frames.at(0)->getFormat(), uint32_t{KX_FORMAT_Y16});
+    EXPECT_EQ(pixelsOf(s.frames.at(0)), s.image);
 }
 
 TEST(DepthStreamChain, ExhaustedPoolPassesTheFrameOnUnprocessed) {

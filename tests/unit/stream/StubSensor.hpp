@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Types.hpp"
 #include "core/sensor/ISensor.hpp"
 #include "core/stream/Frame.hpp"
 
@@ -22,11 +23,18 @@ public:
         callback_ = std::move(callback);
         userData_ = userData;
     }
+    // A second start before stop is refused, as by every sensor.
     void start(std::shared_ptr<libkxsensor::StreamProfile> profile) override {
+        if (streaming.exchange(true)) {
+            throw libkxsensor::wrong_api_call_sequence_exception("Device is already streaming!");
+        }
         ++starts;
         started = std::move(profile);
     }
-    void stop() override { ++stops; }
+    void stop() override {
+        ++stops;
+        streaming = false;
+    }
     uint32_t getSensorType() override { return KX_SENSOR_DEPTH; }
     std::vector<std::shared_ptr<libkxsensor::StreamProfile>> getStreamProfileList() override { return {}; }
     void setDefaultStreamProfile(uint32_t, uint32_t, uint32_t, const std::string&) override {}
@@ -66,6 +74,7 @@ public:
 
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
+    std::atomic<bool> streaming{false};
     std::shared_ptr<libkxsensor::StreamProfile> started;
 
 private:

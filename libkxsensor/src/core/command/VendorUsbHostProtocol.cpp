@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kXuChunkSize = 1008;
 constexpr uint32_t kControlChunkSize = 496;
 constexpr int kAttempts = 2;
-constexpr auto kControlRetryPause = std::chrono::milliseconds(100);
 constexpr uint32_t kControlPacketSize = 512;
 
 struct XuControl {
@@ -149,7 +148,7 @@ HpStatus VendorUsbHostProtocol::sendReceiveControl(const RequestWriter& request,
         if (!shouldRetry(status) || attempt == kAttempts) {
             break;
         }
-        std::this_thread::sleep_for(kControlRetryPause);
+        std::this_thread::sleep_for(controlRetryPause_);
     }
     if (!status.ok() || data == nullptr || *data == nullptr) {
         return status;

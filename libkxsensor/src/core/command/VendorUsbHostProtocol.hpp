@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -66,6 +67,8 @@ public:
 
     // Busy (status 3) while a background transfer of this object has not finished.
     HpStatus checkTransferBusy() const;
+    // The pause before a vendor control exchange is repeated (100 ms); tests and fuzzing shorten it.
+    void setControlRetryPause(std::chrono::milliseconds pause) { controlRetryPause_ = pause; }
 
     static constexpr uint32_t kMaxStructuredDataSize = 496;
 
@@ -154,8 +157,16 @@ private:
     std::future<HpStatus> transferFuture_;
     std::thread::id transferThread_;
     std::shared_ptr<std::atomic<bool>> transferAbandoned_;
-    uint8_t requestBuf_[wire::kBufferSize] = {};
-    uint8_t responseBuf_[wire::kBufferSize] = {};
+    // Each buffer is an allocation of its own, so that a sanitizer sees a request or an answer
+    // that runs past its buffer.
+    struct Buffer {
+        uint8_t bytes[wire::kBufferSize] = {};
+    };
+    const std::unique_ptr<Buffer> requestStorage_ = std::make_unique<Buffer>();
+    const std::unique_ptr<Buffer> responseStorage_ = std::make_unique<Buffer>();
+    uint8_t (&requestBuf_)[wire::kBufferSize] = requestStorage_->bytes;
+    uint8_t (&responseBuf_)[wire::kBufferSize] = responseStorage_->bytes;
+    std::chrono::milliseconds controlRetryPause_{100};
     uint32_t rawDataChunkSize_;
     uint32_t flashChunkSize_;
 };

@@ -212,7 +212,9 @@ bool VendorUsbHostProtocolForQP2000::setPropertyValue(uint32_t id, uint32_t valu
     if (!field) {
         return VendorUsbHostProtocol::setPropertyValue(id, value);
     }
-    if (!ensureConfigData()) {
+    // A background transfer may be erasing and programming this block (or, upgrading, all of the
+    // flash) between its chunks: a field write is refused as busy until it has ended.
+    if (!admitTransfer() || !ensureConfigData()) {
         return false;
     }
     uint8_t bytes[kPropertyFieldSize];
@@ -241,7 +243,7 @@ bool VendorUsbHostProtocolForQP2000::setStructuredData(uint32_t id, const void* 
     if (!field) {
         return VendorUsbHostProtocol::setStructuredData(id, data, size);
     }
-    if (field->size < size || !ensureConfigData()) {
+    if (!admitTransfer() || field->size < size || !ensureConfigData()) {  // busy: as setPropertyValue
         return false;
     }
     const StagedData staged = stage(data, size);

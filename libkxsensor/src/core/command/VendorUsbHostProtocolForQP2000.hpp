@@ -35,11 +35,13 @@ public:
     // An image of 0x20000 bytes goes to 0x20000, one of 0x30000 to 0x10000; every upgrade drops
     // the cache (also a refused one, and again when a background upgrade ends).
     bool upgradeFirmware(const void* image, uint32_t size, TransferProgressCallback callback, bool async) override;
-    // Fields: false when the block cannot be loaded. Property fields carry 4 bytes.
+    // Fields: false when the block cannot be loaded, and false with the busy refusal while a
+    // background transfer of this object runs. Property fields carry 4 bytes.
     bool setPropertyValue(uint32_t id, uint32_t value) override;
     // Fields leave the range as it was.
     bool getPropertyValue(uint32_t id, int32_t* value, KXIntPropertyRange* range) override;
-    // Fields: more bytes than the field holds give false, unlogged.
+    // Fields: refused as busy like setPropertyValue; more bytes than the field holds give false,
+    // unlogged.
     bool setStructuredData(uint32_t id, const void* data, uint32_t size) override;
     // Fields other than 1002 (always read from the device).
     bool getStructuredData(uint32_t id, void* data, uint32_t* size) override;

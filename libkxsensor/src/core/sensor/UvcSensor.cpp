@@ -174,6 +174,7 @@ std::shared_ptr<StreamProfile> UvcSensor::getDefaultStreamProfile() {
 }
 
 void UvcSensor::start(std::shared_ptr<StreamProfile> profile) {
+    std::lock_guard running(runMutex_);
     std::lock_guard lock(mutex_);
     refuseWhileStreaming();
     if (!profile) {
@@ -211,12 +212,19 @@ void UvcSensor::start(std::shared_ptr<StreamProfile> profile) {
 }
 
 void UvcSensor::stop() {
-    std::lock_guard lock(mutex_);
-    LOG(INFO) << "UvcSensor::stop start";
-    streaming_ = false;
+    std::lock_guard running(runMutex_);
+    pal::StreamProfile committed;
+    {
+        std::lock_guard lock(mutex_);
+        LOG(INFO) << "UvcSensor::stop start";
+        streaming_ = false;
+        committed = platformProfile_;
+    }
+    // Without the control lock: the device waits for a delivery in flight, whose frame callback
+    // may use the sensor.
     device_->stopCallbacks();
     try {
-        device_->closeStream(platformProfile_);
+        device_->closeStream(committed);
         device_->setPowerState(pal::PowerState::Off);
         std::this_thread::sleep_for(kPowerCyclePause);
         device_->setPowerState(pal::PowerState::On);
@@ -249,6 +257,7 @@ void UvcSensor::createStream(std::shared_ptr<StreamProfile> profile, std::shared
     std::shared_ptr<IStream> replaced;
     std::shared_ptr<BufferManager> previousPool;
     {
+        std::lock_guard running(runMutex_);
         std::lock_guard lock(mutex_);
         refuseWhileStreaming();
         previousPool = std::exchange(pool_, BufferManager::create());

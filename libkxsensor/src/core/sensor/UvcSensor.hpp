@@ -28,7 +28,8 @@ class VideoFrame;
 // Samples arrive on the platform's delivery threads; the frame callback, the pool and the
 // format of a run are taken from snapshots, never from fields that control calls change. A
 // frame callback that runs on a delivery thread must not start, stop or re-stream its own
-// sensor. Concrete sensors stop streaming in their own destructors, before their members go.
+// sensor; its other operations it may use, also while another thread stops the sensor.
+// Concrete sensors stop streaming in their own destructors, before their members go.
 class UvcSensor : public ISensor, public std::enable_shared_from_this<UvcSensor> {
 public:
     static constexpr int32_t kCommitBufferCount = 4;  // handed to probeAndCommit; the platform ignores it
@@ -142,6 +143,10 @@ private:
     const uint32_t sensorType_;
     const uint32_t streamType_;
 
+    // Lock order: runMutex_ before mutex_; deliveryMutex_ and propertyMutex_ are taken alone.
+    // runMutex_ serialises start, stop and createStream, also over the device calls, which
+    // mutex_ is never held across while the device may wait for a delivery.
+    std::mutex runMutex_;
     std::mutex mutex_;  // init, start, stop, profiles, stream and pool
     std::shared_ptr<IStream> stream_;
     std::shared_ptr<BufferManager> pool_;

@@ -1,6 +1,7 @@
 #include "core/stream/IStream.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include <glog/logging.h>
 
@@ -125,9 +126,15 @@ void IStream::deInit() {
 void IStream::start(FrameCallback callback, void* userData, std::shared_ptr<StreamProfile> profile) {
     logText(texts_.startBegin);
     auto delivery = std::make_shared<const Delivery>(Delivery{std::move(callback), userData});
+    std::shared_ptr<const Delivery> previous;
     {
         std::lock_guard lock(deliveryMutex_);
-        delivery_ = std::move(delivery);
+        // A running stream keeps its callback and chain; its sensor would refuse the start too.
+        if (started_ || starting_) {
+            throw wrong_api_call_sequence_exception("Device is already streaming!");
+        }
+        starting_ = true;
+        previous = std::exchange(delivery_, std::move(delivery));
         delivering_ = true;
     }
     if (profile) {
@@ -139,16 +146,24 @@ void IStream::start(FrameCallback callback, void* userData, std::shared_ptr<Stre
     const std::shared_ptr<ISensor> sensor = sensor_.lock();
     if (!sensor) {
         LOG(ERROR) << texts_.startFailed;
+        std::lock_guard lock(deliveryMutex_);
+        starting_ = false;
         return;
     }
     try {
         sensor->start(profile);
     } catch (...) {
         std::lock_guard lock(deliveryMutex_);
+        delivery_ = std::move(previous);
         delivering_ = false;
+        starting_ = false;
         throw;
     }
-    started_ = true;
+    {
+        std::lock_guard lock(deliveryMutex_);
+        started_ = true;
+        starting_ = false;
+    }
     logText(texts_.startDone);
 }
 

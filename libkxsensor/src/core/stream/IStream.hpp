@@ -53,7 +53,9 @@ public:
     // Stops the worker (frames still queued are released) and clears the chain.
     virtual void deInit();
     // Keeps the callback and user data, prepares the chain for the profile's format and starts
-    // the sensor with the profile; the sensor's exceptions reach the caller.
+    // the sensor with the profile; the sensor's exceptions reach the caller, and a refused start
+    // leaves the stream as it was. A started stream refuses with
+    // wrong_api_call_sequence_exception before anything changes.
     virtual void start(FrameCallback callback, void* userData, std::shared_ptr<StreamProfile> profile);
     // Stops the sensor; frames still queued are released.
     virtual void stop();
@@ -108,6 +110,7 @@ private:
     std::recursive_mutex deliveryMutex_;
     std::shared_ptr<const Delivery> delivery_;  // replaced whole: a running callback stays valid
     bool delivering_ = false;                   // between start and stop
+    bool starting_ = false;                     // a start is asking the sensor
 
     std::atomic<bool> started_{false};
     std::mutex workerMutex_;

@@ -1,6 +1,7 @@
 #include "core/sensor/motion/MotionSensor.hpp"
 
 #include <cstring>
+#include <exception>
 
 #include <glog/logging.h>
 
@@ -149,10 +150,20 @@ void MotionSensor::stop() {
         std::lock_guard lock(stateMutex_);
         streaming_ = false;
     }
+    // The watcher goes whatever the switch-off does: a sensor still watched after it is gone
+    // would be called with the next report.
+    std::exception_ptr switchOffFailure;
     if (command_) {
-        command_->setPropertyValue(kind_.switchProperty, 0);
+        try {
+            command_->setPropertyValue(kind_.switchProperty, 0);
+        } catch (...) {
+            switchOffFailure = std::current_exception();
+        }
     }
     hid_->stopCapture(this);
+    if (switchOffFailure) {
+        std::rethrow_exception(switchOffFailure);
+    }
 }
 
 void MotionSensor::onData(const uint8_t* data, uint32_t length) {

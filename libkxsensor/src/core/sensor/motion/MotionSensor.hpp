@@ -58,8 +58,9 @@ public:
     void setFrameCallback(FrameCallback callback, void* userData) override;
     // Switches the unit's half on with the profile's rate and range, then watches the reports.
     void start(std::shared_ptr<StreamProfile> profile) override;
-    // Switches the unit's half off and stops watching; no frame follows once it returned, unless
-    // it was called from the frame callback, whose frame is the last.
+    // Switches the unit's half off and stops watching, also when the switch-off fails (its
+    // exception comes after); no frame follows once it returned, unless it was called from the
+    // frame callback, whose frame is the last.
     void stop() override;
     uint32_t getSensorType() override { return kind_.sensorType; }
     std::vector<std::shared_ptr<StreamProfile>> getStreamProfileList() override;

@@ -9,7 +9,8 @@
 namespace libkxsensor {
 
 // Removes speckles from 16-bit depth with the speckle filter, in place in the input frame,
-// then copies the image into the output frame.
+// then copies the image into the output frame. A frame that does not hold the whole image is
+// copied unfiltered, with one WARNING line per run (from one init to the next).
 class SoftFilter : public IProcessingBlock {
 public:
     // `param` is the stream's copy; init fills in default limits there.
@@ -20,7 +21,10 @@ public:
     bool isEnabled() override { return param_.softFilterEnabled != 0; }
 
 private:
+    void passUnfiltered(const Frame& in, Frame& out);
+
     DepthProcessParam& param_;
+    bool partialFrameLogged_ = false;
     std::vector<uint8_t> scratch_;  // w × h × 9 bytes, resized only when the image size changes
 };
 

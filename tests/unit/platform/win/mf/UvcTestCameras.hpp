@@ -3,11 +3,11 @@
 // Emulated cameras for the UVC device tests: a Quilo2 camera whose depth function (mi 0) can
 // be given other media types or streams; and the message of what a call raises.
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "kxemu/CameraDescription.hpp"
+#include "kxtest/ErrorOf.hpp"
 #include "platform/pal/UvcDevice.hpp"
 
 namespace libkxsensor::pal::uvctest {
@@ -42,15 +42,6 @@ inline kxemu::CameraDescription quickCamera() {
                                 {{type("Y8", 16, 8, 100)}});
 }
 
-// The message of the exception the call raises; empty when it raises none.
-template <typename Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kxtest::errorOf;
 
 }  // namespace libkxsensor::pal::uvctest
