@@ -1,4 +1,4 @@
-// The pipeline over the real UVC sensors of an emulated Quilo2 camera streaming depth and IR
+// The pipeline over the Quilo2 device class on an emulated camera streaming depth and IR
 // (1280 x 800, 16-bit) and colour (1920 x 1080 YUYV) at the camera's rate, 30 or 60 fps, with
 // frame sync off and on:
 //   latency_us, latency_p99_us: from the camera's presentation time of a set's colour frame to
@@ -9,7 +9,8 @@
 //   with_depth: the share of sets that hold a depth frame.
 // With sync off the sensors keep the camera's 1 MHz ticks, so time stamps are microseconds;
 // with sync on they are whole milliseconds, as the sync rule needs, and the latency carries up
-// to 1 ms of truncation (0.5 ms on average). The depth chain is off (frames pass unchanged).
+// to 1 ms of truncation (0.5 ms on average). The depth chain is the family's (16-bit depth
+// passes unchanged).
 // Log output is off during the runs, so the terminal does not set the pace.
 // Then the synthesis alone, fed pooled frames from the benchmark's thread, beside the bare
 // hand-over of the same frames through frame queues; allocs/iter counts the whole process.
@@ -30,12 +31,12 @@
 #include <glog/logging.h>
 
 #include "AllocationCounter.hpp"
+#include "core/device/Quilo2Device.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/DepthFrame.hpp"
 #include "core/stream/FrameQueue.hpp"
 #include "core/stream/VideoFrame.hpp"
-#include "kxtest/CameraSensors.hpp"
-#include "kxtest/EmulatedUvcCamera.hpp"
+#include "kxtest/EmulatedPlatform.hpp"
 #include "pipeline/FrameSetSynthesizer.hpp"
 #include "pipeline/Pipeline.hpp"
 
@@ -81,9 +82,11 @@ struct SetRecord {
 class CameraRun {
 public:
     CameraRun(uint32_t fps, bool sync)
-        : camera_(cameraAt(fps)), color_(camera_.function(kColorMi)), microseconds_(!sync) {
+        : platform_(std::make_shared<kxtest::EmulatedPlatform>(cameraAt(fps))),
+          color_(platform_->function(kColorMi)),
+          microseconds_(!sync) {
         records_.reserve(100000);  // no allocation on the synthesis thread while it records
-        device_ = kxtest::cameraSensors(camera_);
+        device_ = std::make_shared<Quilo2Device>(nullptr, platform_, platform_->matchedCamera());
         if (microseconds_) {
             for (const auto& sensor : device_->getSensorList()) {
                 sensor->setTimestampConversion(1000, 0);
@@ -140,10 +143,10 @@ private:
         changed_.notify_all();
     }
 
-    kxtest::EmulatedUvcCamera camera_;
+    const std::shared_ptr<kxtest::EmulatedPlatform> platform_;
     const std::shared_ptr<kxemu::UvcFunctionDevice> color_;
     const bool microseconds_;
-    std::shared_ptr<kxtest::SensorDevice> device_;
+    std::shared_ptr<IDevice> device_;
     std::shared_ptr<Pipeline> pipeline_;
     Clock::time_point startedAt_;
 

@@ -1,3 +1,4 @@
+// The stream configuration's profiles and switches.
 #include "pipeline/Config.hpp"
 
 #include <kavrix/KXTypes.h>

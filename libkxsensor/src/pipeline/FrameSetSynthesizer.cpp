@@ -1,3 +1,4 @@
+// The synthesis thread, its collections and where the frame sets go.
 #include "pipeline/FrameSetSynthesizer.hpp"
 
 #include <algorithm>

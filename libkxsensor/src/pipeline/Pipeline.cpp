@@ -1,3 +1,4 @@
+// The pipeline's construction, start, stop and frame handlers.
 #include "pipeline/Pipeline.hpp"
 
 #include <exception>

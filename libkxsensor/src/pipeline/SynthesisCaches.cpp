@@ -1,3 +1,4 @@
+// The synthesis caches and the composition and sync rules.
 #include "pipeline/SynthesisCaches.hpp"
 
 #include <algorithm>

@@ -16,7 +16,8 @@ EmulatedUvcCamera::EmulatedUvcCamera(kxemu::CameraDescription camera, std::share
       engine_(engine ? std::move(engine) : std::make_shared<kxemu::ProtocolEngine>(camera_.command)) {
     MFStartup(MF_VERSION, MFSTARTUP_LITE);
     host_.install();
-    attach();
+    host_.attach(camera_, engine_);
+    attached_ = true;
 }
 
 EmulatedUvcCamera::~EmulatedUvcCamera() {
@@ -54,13 +55,6 @@ std::shared_ptr<libkxsensor::pal::WmfUvcDevice> EmulatedUvcCamera::open(uint8_t 
 
 std::shared_ptr<kxemu::UvcFunctionDevice> EmulatedUvcCamera::function(uint8_t mi, size_t device) const {
     return host_.uvcFunction(kxemu::uvcSourceLink(camera_.devices.at(device), mi));
-}
-
-void EmulatedUvcCamera::attach() {
-    if (!attached_) {
-        host_.attach(camera_, engine_);
-        attached_ = true;
-    }
 }
 
 void EmulatedUvcCamera::detach() {

@@ -1,3 +1,4 @@
+// The video sensor double of the pipeline tests.
 #include "FakeVideoSensor.hpp"
 
 #include <stdexcept>

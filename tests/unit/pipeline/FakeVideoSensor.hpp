@@ -1,3 +1,4 @@
+// A video sensor double whose frames the test produces, for the pipeline tests.
 #pragma once
 
 #include <atomic>

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeVideoSensor.hpp"
+#include "SensorDevice.hpp"
 #include "kxtest/Eventually.hpp"
-#include "kxtest/SensorDevice.hpp"
 #include "pipeline/Pipeline.hpp"
 
 namespace libkxsensor {

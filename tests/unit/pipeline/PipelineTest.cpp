@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeVideoSensor.hpp"
+#include "SensorDevice.hpp"
 #include "kxtest/Eventually.hpp"
 #include "kxtest/LogCapture.hpp"
-#include "kxtest/SensorDevice.hpp"
 #include "pipeline/Pipeline.hpp"
 
 namespace libkxsensor {

@@ -32,8 +32,6 @@ public:
     std::shared_ptr<libkxsensor::pal::WmfUvcDevice> open(uint8_t mi, size_t device = 0) const;
     std::shared_ptr<kxemu::UvcFunctionDevice> function(uint8_t mi, size_t device = 0) const;
     void detach();
-    // Plugs a detached camera back in, with the same engine; UVC devices must be opened anew.
-    void attach();
 
     const kxemu::CameraDescription& description() const { return camera_; }
     const std::shared_ptr<kxemu::ProtocolEngine>& engine() const { return engine_; }

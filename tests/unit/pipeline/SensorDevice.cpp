@@ -1,4 +1,5 @@
-#include "kxtest/SensorDevice.hpp"
+// The device double of the pipeline tests.
+#include "SensorDevice.hpp"
 
 #include "common/Types.hpp"
 #include "core/sensor/ISensor.hpp"

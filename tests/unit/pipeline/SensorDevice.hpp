@@ -1,3 +1,4 @@
+// A device double made of the sensors a test gives it, for the pipeline tests.
 #pragma once
 
 #include <map>
