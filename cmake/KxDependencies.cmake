@@ -13,3 +13,8 @@ add_library(kx_libyuv INTERFACE)
 target_include_directories(kx_libyuv SYSTEM INTERFACE ${LIBYUV_INCLUDE_DIR})
 target_compile_definitions(kx_libyuv INTERFACE HAVE_JPEG)
 target_link_libraries(kx_libyuv INTERFACE ${LIBYUV_LIBRARY} JPEG::JPEG)
+
+# The filter tests and benchmarks make their MJPEG samples with libturbojpeg.
+if(KX_BUILD_TESTS OR KX_BUILD_BENCH)
+  pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET GLOBAL libturbojpeg)
+endif()

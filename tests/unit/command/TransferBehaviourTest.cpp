@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -17,12 +16,14 @@
 #include "TransferRecorder.hpp"
 #include "common/Types.hpp"
 #include "core/command/DeviceCommand.hpp"
+#include "kxtest/Gate.hpp"
 #include "kxtest/LogCapture.hpp"
 
 namespace libkxsensor {
 namespace {
 
 using kxemu::ProtocolFault;
+using kxtest::Gate;
 using kxtest::Report;
 using kxtest::TransferRecorder;
 using kxtest::Via;
@@ -42,25 +43,6 @@ std::vector<uint16_t> opcodesOf(const kxemu::ProtocolEngine& engine) {
     }
     return opcodes;
 }
-
-// Opens once; waits are bounded so a broken test fails instead of hanging.
-class Gate {
-public:
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool wait(std::chrono::seconds limit = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 class TransferBehaviour : public testing::TestWithParam<Via> {
 protected:

@@ -16,9 +16,12 @@ inline uint64_t sixteenBitImageBytes(const pal::StreamProfile& profile) {
     return uint64_t{profile.width} * profile.height * 2;
 }
 
-// Plain images (formats 0 and 8) fill the buffer exactly; coded ones must fit in it.
+// The formats of plain images, one 16-bit value per pixel.
+inline bool isPlainSixteenBitFormat(uint32_t format) { return format == KX_FORMAT_YUYV || format == KX_FORMAT_Y16; }
+
+// Plain images fill the buffer exactly; coded ones must fit in it.
 inline bool fitsSixteenBitBuffer(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) {
-    if (format == KX_FORMAT_YUYV || format == KX_FORMAT_Y16) {
+    if (isPlainSixteenBitFormat(format)) {
         return sampleSize == bufferSize;
     }
     return sampleSize <= bufferSize;

@@ -46,8 +46,7 @@ const char* UvcIrSensor::noBufferMessage() const {
 VideoFrame* UvcIrSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<IRFrame>(); }
 
 void UvcIrSensor::fillFrame(VideoFrame& frame, const Sample& sample) {
-    const bool sixteenBit = sample.format == KX_FORMAT_YUYV || sample.format == KX_FORMAT_Y16;
-    if (!mirror_.load(std::memory_order_relaxed) || !sixteenBit) {
+    if (!mirror_.load(std::memory_order_relaxed) || !isPlainSixteenBitFormat(sample.format)) {
         UvcSensor::fillFrame(frame, sample);
         return;
     }
