@@ -42,7 +42,7 @@ size_t FakeDeviceScript::liveDevices() const {
 }
 
 void FakeDeviceScript::constructing() {
-    constructionGate.pass();
+    constructionGate.wait();
     std::lock_guard lock(mutex_);
     ++constructions_;
     if (failConstruction_) {
@@ -58,7 +58,7 @@ bool FakeDeviceScript::supportsSync(const std::string& uid) const {
 }
 
 uint64_t FakeDeviceScript::nextRoundTrip(const std::string& uid) {
-    syncGate.pass();
+    syncGate.wait();
     std::lock_guard lock(mutex_);
     const size_t done = syncCounts_[uid]++;
     syncs_.push_back(uid);

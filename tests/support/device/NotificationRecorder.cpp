@@ -18,7 +18,7 @@ libkxsensor::DeviceChangedCallback NotificationRecorder::callback() {
             notifications_.push_back({std::move(removed), std::move(added), std::this_thread::get_id()});
             arrived_.notify_all();
         }
-        gate.pass();
+        gate.wait();
     };
 }
 

@@ -244,9 +244,8 @@ TEST_F(DeviceManagerTest, TheLastReferenceDroppedInsideTheCallbackEndsTheManager
     auto token = std::make_shared<int>(0);  // gone once the callback's thread let go of the callback
     const std::weak_ptr<int> tokenWatched = token;
     kxtest::Gate inside;
-    inside.close();
     lastHolder->setDeviceChangedCallback([&lastHolder, &inside, token](DeviceInfoList, DeviceInfoList) {
-        inside.pass();
+        inside.wait();
         lastHolder.reset();
     });
     token.reset();

@@ -35,8 +35,8 @@ public:
     size_t liveDevices() const;
 
     // Every construction and every exchange passes its gate.
-    Gate constructionGate;
-    Gate syncGate;
+    Gate constructionGate{Gate::Initially::Open};
+    Gate syncGate{Gate::Initially::Open};
 
     // Used by the devices.
     void constructing();

@@ -30,7 +30,7 @@ public:
     bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     std::vector<Notification> notifications() const;
 
-    Gate gate;
+    Gate gate{Gate::Initially::Open};
 
 private:
     mutable std::mutex mutex_;
