@@ -1,3 +1,4 @@
+// The camera families of the pipeline tests, with small frames, and the devices opened over them.
 #include "CameraFamilies.hpp"
 
 #include <gtest/gtest.h>
