@@ -10,7 +10,7 @@
 #include "UsbTestSupport.hpp"
 #include "platform/pal/hid/HidEnumeration.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator interface
 #endif
 
@@ -31,8 +31,9 @@ size_t entriesIn(const char* directory) {
 }
 
 size_t memoryKiB() {
-#if defined(__SANITIZE_ADDRESS__)
-    // Its quarantine keeps freed blocks resident for a while: what is allocated counts.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Their allocators keep freed blocks resident for a while (a quarantine, the shadow of what
+    // was touched): what is allocated counts.
     return __sanitizer_get_current_allocated_bytes() / 1024;
 #else
     std::ifstream status("/proc/self/status");
