@@ -117,15 +117,17 @@ HpStatus VendorUsbHostProtocolForQP2000::writeConfigData(uint32_t offset, const 
     std::vector<uint8_t> previous;
     {
         std::lock_guard lock(configMutex_);
-        if (!configData_) {
-            LOG(ERROR) << "init config data error !";
-            callback(KX_DATA_TRAN_ERR_OTHER, 0);
-            return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "init config data error !");
+        if (configData_) {
+            const auto field = configData_->begin() + offset;
+            previous.assign(field, field + size);
+            std::copy(data, data + size, field);
+            block = *configData_;
         }
-        const auto field = configData_->begin() + offset;
-        previous.assign(field, field + size);
-        std::copy(data, data + size, field);
-        block = *configData_;
+    }
+    if (block.empty()) {
+        LOG(ERROR) << "init config data error !";
+        callback(KX_DATA_TRAN_ERR_OTHER, 0);
+        return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "init config data error !");
     }
     const auto rollBack = [&] {
         std::lock_guard lock(configMutex_);
