@@ -8,6 +8,8 @@ namespace kxbench {
 
 // Number of global operator new calls made so far by the whole process.
 uint64_t allocationCount();
+// The same, made by the calling thread.
+uint64_t threadAllocationCount();
 
 // Reports the operator new calls per iteration made between its construction and report().
 class AllocationsPerIteration {

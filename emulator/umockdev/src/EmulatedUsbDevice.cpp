@@ -84,6 +84,7 @@ bool EmulatedUsbDevice::attached() const {
 
 bool EmulatedUsbDevice::install(UMockdevIoctlBase* handler, const std::string& rootDirectory) {
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
+    g_signal_connect(handler, "client-connected", G_CALLBACK(onClientConnected), this);
     std::lock_guard lock(mutex_);
     root_ = rootDirectory;
     // A FIFO kept full is never ready to write: libusb's poll on the node wakes only while
@@ -129,6 +130,9 @@ void EmulatedUsbDevice::sendHidReport(std::vector<uint8_t> report) {
 
 void EmulatedUsbDevice::startMotionReports(const MotionReportSettings& settings) {
     stopMotionReports();
+    if (!attached()) {
+        return;
+    }
     motionRunning_ = true;
     motionClock_ = std::thread(&EmulatedUsbDevice::runMotionClock, this, settings);
 }
@@ -215,6 +219,7 @@ size_t EmulatedUsbDevice::pendingInterruptRequests() const {
 }
 
 void EmulatedUsbDevice::unplug() {
+    stopMotionReports();
     std::lock_guard lock(mutex_);
     unplugged_ = true;
     for (auto* queue : {&interruptWaiting_, &held_}) {
@@ -224,6 +229,16 @@ void EmulatedUsbDevice::unplug() {
         }
     }
     updatePollState();
+    vendorEndpoint_.reset();
+    bulkSink_ = nullptr;
+    bulkData_ = {};
+    reports_.clear();
+}
+
+bool EmulatedUsbDevice::inUse() const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(clients_.begin(), clients_.end(),
+                       [](UMockdevIoctlClient* client) { return umockdev_ioctl_client_get_connected(client); });
 }
 
 void EmulatedUsbDevice::releaseAll() {
@@ -238,6 +253,10 @@ void EmulatedUsbDevice::releaseAll() {
         g_object_unref(client);
     }
     claims_.clear();
+    for (UMockdevIoctlClient* client : clients_) {
+        g_object_unref(client);
+    }
+    clients_.clear();
     if (fifo_ >= 0) {
         close(fifo_);
         fifo_ = -1;
@@ -247,6 +266,19 @@ void EmulatedUsbDevice::releaseAll() {
 int EmulatedUsbDevice::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
     static_cast<EmulatedUsbDevice*>(self)->handleIoctl(client);
     return TRUE;
+}
+
+void EmulatedUsbDevice::onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+    auto* device = static_cast<EmulatedUsbDevice*>(self);
+    std::lock_guard lock(device->mutex_);
+    std::erase_if(device->clients_, [](UMockdevIoctlClient* known) {
+        if (umockdev_ioctl_client_get_connected(known)) {
+            return false;
+        }
+        g_object_unref(known);
+        return true;
+    });
+    device->clients_.push_back(UMOCKDEV_IOCTL_CLIENT(g_object_ref(client)));
 }
 
 void EmulatedUsbDevice::handleIoctl(UMockdevIoctlClient* client) {

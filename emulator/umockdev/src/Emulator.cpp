@@ -56,7 +56,7 @@ AttachedCamera& Emulator::attach(const CameraDescription& description, std::shar
     camera->attached_ = true;
     cameras_.push_back(std::move(camera));
     AttachedCamera& attached = *cameras_.back();
-    waitForLibusb(attached, true);
+    waitForLibusb(attached.description_, usbDevicesOf(attached), true);
     announce(interfaces, true);
     return attached;
 }
@@ -66,12 +66,14 @@ void Emulator::detach(AttachedCamera& camera) {
     if (!camera.attached_.exchange(false)) {
         return;
     }
+    const std::vector<BusAddress> devices = usbDevicesOf(camera);
     if (camera.usb_ != nullptr) {
         bed_->detach(*camera.usb_);
+        camera.usb_ = nullptr;
     }
     // The Windows side goes whatever libusb does, so that the camera is gone everywhere.
     const std::vector<winapi::DeviceInterface> removed = windows_.detach(camera.description_);
-    waitForLibusb(camera, false);
+    waitForLibusb(camera.description_, devices, false);
     announce(removed, false);
 }
 
@@ -95,18 +97,23 @@ void Emulator::announce(const std::vector<winapi::DeviceInterface>& interfaces, 
     }
 }
 
-void Emulator::waitForLibusb(const AttachedCamera& camera, bool listed) const {
-    if (camera.usb_ == nullptr) {
-        return;
-    }
+std::vector<BusAddress> Emulator::usbDevicesOf(const AttachedCamera& camera) {
     std::vector<BusAddress> devices;
-    for (size_t i = 0; i < camera.usb_->deviceCount(); ++i) {
+    for (size_t i = 0; camera.usb_ != nullptr && i < camera.usb_->deviceCount(); ++i) {
         const EmulatedUsbDevice& device = camera.usb_->device(i);
         devices.push_back({device.description().location.bus, device.address()});
     }
+    return devices;
+}
+
+void Emulator::waitForLibusb(const CameraDescription& camera, const std::vector<BusAddress>& devices,
+                             bool listed) const {
+    if (devices.empty()) {
+        return;
+    }
     if (!libusb_->waitFor(devices, listed, kLibusbWait)) {
         throw std::runtime_error("libusb " + std::string(listed ? "does not list" : "still lists") +
-                                 " the emulated camera " + camera.description_.name);
+                                 " the emulated camera " + camera.name);
     }
 }
 

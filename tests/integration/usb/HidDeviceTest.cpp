@@ -9,6 +9,7 @@
 #include "kxemu/MotionReport.hpp"
 #include "kxtest/LogCapture.hpp"
 #include "platform/pal/hid/HidEnumeration.hpp"
+#include "platform/pal/hid/KxHidDevice.hpp"
 
 namespace {
 
@@ -42,6 +43,19 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> seen_;
     std::vector<uint32_t> lengths_;
+};
+
+// Stays inside each report until released.
+class HoldingWatcher : public RecordingWatcher {
+public:
+    HoldingWatcher() {
+        action_ = [this](size_t) {
+            holding = true;
+            eventually([this] { return released.load(); });
+        };
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
 };
 
 std::vector<int> sequence(int from, int to) {
@@ -206,13 +220,140 @@ TEST_F(HidDeviceTest, UnplugDuringCaptureEndsTheReportsCleanly) {
     device_->startCapture(&watcher);
     emulated().startMotionReports({.rateHz = 1000});
     ASSERT_TRUE(eventually([&] { return watcher.seen().size() >= 20; }));
+    kxtest::LogCapture log;
     bed_->detach(*camera_);
     const size_t seen = watcher.seen().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(eventually([&] { return log.contains("hid reports end: the device is gone"); }));
     EXPECT_LE(watcher.seen().size(), seen + 1);
+    EXPECT_FALSE(log.contains("submitting it again"));
     device_->stopCapture(&watcher);
     device_.reset();
-    emulated().stopMotionReports();
+}
+
+TEST_F(HidDeviceTest, AFailedTransferInTheMiddleOfACaptureIsLoggedAndSubmittedAgain) {
+    struct Case {
+        kxemu::UsbFault fault;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {kxemu::UsbFault::Stall, "KX_USB_STATUS_PIPE"},
+        {kxemu::UsbFault::IoError, "KX_USB_STATUS_IO"},
+        {kxemu::UsbFault::Overflow, "KX_USB_STATUS_OVERFLOW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        RecordingWatcher watcher;
+        device_->startCapture(&watcher);
+        send(0, 3);
+        ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 3; }));
+        const uint64_t clearHalts = emulated().traffic().clearHalts;
+        kxtest::LogCapture log;
+        emulated().injectFault(kxemu::UsbTransfer::Interrupt, c.fault, 2);  // the next two submissions
+        send(3, 6);
+        ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 6; }));
+        EXPECT_EQ(watcher.seen(), sequence(0, 6));
+        const std::string line = std::string("hid interrupt transfer failed, error: ") + c.status;
+        EXPECT_EQ(log.find(line + "; submitting it again", google::GLOG_WARNING).size(), 2u);
+        // Only a stall's halt is cleared.
+        EXPECT_EQ(emulated().traffic().clearHalts, clearHalts + (c.fault == kxemu::UsbFault::Stall ? 2 : 0));
+        device_->stopCapture(&watcher);
+        ASSERT_TRUE(captureStopped());
+    }
+}
+
+TEST_F(HidDeviceTest, ALastingFaultIsRetriedWithAPauseThenEndsTheReportsWithAnError) {
+    auto hid = std::dynamic_pointer_cast<KxHidDevice>(device_);
+    ASSERT_NE(hid, nullptr);
+    hid->setRetryPolicy({.failuresBeforePause = 2, .failuresToGiveUp = 5, .pause = std::chrono::milliseconds(1)});
+    RecordingWatcher watcher;
+    device_->startCapture(&watcher);
+    send(0, 1);
+    ASSERT_TRUE(eventually([&] { return watcher.seen().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return emulated().pendingInterruptRequests() == 1; }));  // submitted again
+    const uint64_t clearHalts = emulated().traffic().clearHalts;
+    kxtest::LogCapture log;
+    emulated().injectFault(kxemu::UsbTransfer::Interrupt, kxemu::UsbFault::Stall, 0);  // until cleared
+    send(1, 2);
+
+    ASSERT_TRUE(eventually([&] { return !log.find("hid reports stopped", google::GLOG_ERROR).empty(); }));
+    EXPECT_EQ(log.find("submitting it again", google::GLOG_WARNING).size(), 4u);
+    EXPECT_EQ(emulated().traffic().clearHalts, clearHalts + 4);
+    EXPECT_EQ(log.find("hid reports stopped, the interrupt transfer keeps failing, error: KX_USB_STATUS_PIPE",
+                       google::GLOG_ERROR)
+                  .size(),
+              1u);
+    // Nothing is submitted any more: a report waits in the device.
+    emulated().clearFaults();
+    send(2, 3);
+    EXPECT_EQ(emulated().pendingInterruptRequests(), 0u);
+    EXPECT_EQ(watcher.seen(), sequence(0, 2));
+
+    // A stop has nothing in flight to cancel; a new capture starts afresh.
+    device_->stopCapture(&watcher);
+    EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
+    device_->startCapture(&watcher);
+    EXPECT_TRUE(eventually([&] { return watcher.seen() == sequence(0, 3); }));
+}
+
+TEST_F(HidDeviceTest, APauseBeforeTheNextRetryDoesNotHoldUpAStop) {
+    auto hid = std::dynamic_pointer_cast<KxHidDevice>(device_);
+    ASSERT_NE(hid, nullptr);
+    hid->setRetryPolicy({.failuresBeforePause = 2, .failuresToGiveUp = 10, .pause = std::chrono::hours(1)});
+    RecordingWatcher watcher;
+    kxtest::LogCapture log;
+    emulated().injectFault(kxemu::UsbTransfer::Interrupt, kxemu::UsbFault::IoError, 0);
+    device_->startCapture(&watcher);
+    // Two failures: one submitted again at once, then the pause.
+    ASSERT_TRUE(eventually([&] { return log.find("submitting it again", google::GLOG_WARNING).size() == 2; }));
+    EXPECT_EQ(emulated().pendingInterruptRequests(), 0u);
+    device_->stopCapture(&watcher);  // nothing in flight to cancel
+    EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
+
+    emulated().clearFaults();
+    device_->startCapture(&watcher);
+    send(0, 2);
+    EXPECT_TRUE(eventually([&] { return watcher.seen() == sequence(0, 2); }));
+    EXPECT_FALSE(log.contains("usb_request_queue returned error"));  // the pause's call never came
+}
+
+TEST_F(HidDeviceTest, AStopWhileItsCompletedTransferWaitsToBeReapedLogsNoCancelFailure) {
+    // Another camera's watcher holds up the USB event thread, so this camera's completed
+    // transfer is not reaped while its last watcher stops.
+    auto& other = bed_->attach(kxemu::tofCamera(winapi::UsbLocation{1, {3}}, "TOFHID2"));
+    std::shared_ptr<HidDevice> otherDevice;
+    for (const HidDeviceInfo& info : queryHidDeviceInfo()) {
+        if (info.serial == "tofhid2") {
+            otherDevice = createHidDevice(info);
+        }
+    }
+    ASSERT_NE(otherDevice, nullptr);
+    HoldingWatcher holder;
+    otherDevice->startCapture(&holder);
+    RecordingWatcher watcher;
+    device_->startCapture(&watcher);
+
+    other.device().sendHidReport(std::vector<uint8_t>(32, 1));
+    ASSERT_TRUE(eventually([&] { return holder.holding.load(); }));
+    kxtest::LogCapture log;
+    send(0, 1);
+    device_->stopCapture(&watcher);  // waits a while for the event thread, in vain
+    EXPECT_FALSE(log.contains("usb_request_cancel returned error"));
+    holder.released = true;
+    otherDevice->stopCapture(&holder);
+
+    // Once the transfer is back (a start before is refused as busy), the capture starts again;
+    // the report that ended the stopped one reaches nobody.
+    EXPECT_TRUE(eventually([&] {
+        try {
+            device_->startCapture(&watcher);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }));
+    send(1, 2);
+    EXPECT_TRUE(eventually([&] { return watcher.seen() == std::vector<int>{1}; }));
+    EXPECT_EQ(emulated().pendingInterruptRequests(), 1u);
 }
 
 TEST_F(HidDeviceTest, MotionReportsArriveInOrderAtTheirRate) {
@@ -256,27 +397,21 @@ TEST_F(HidDeviceTest, WatcherMayLetTheDeviceGoFromInsideItsReport) {
     device_->startCapture(&watcher);
     kxtest::LogCapture log;
     send(0, 2);
-    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHidDevice destory"); }));
     EXPECT_TRUE(captureStopped());
 }
 
 TEST_F(HidDeviceTest, LastReferenceLeftElsewhereDuringADeliveryEndsTheDeviceOnTheEventThread) {
     // The owner lets go while a report is being delivered: the delivery's own hold is the last.
-    std::atomic<bool> delivering{false};
-    std::atomic<bool> released{false};
-    RecordingWatcher watcher;
-    watcher.action_ = [&](size_t) {
-        delivering = true;
-        eventually([&] { return released.load(); });
-    };
+    HoldingWatcher watcher;
     device_->startCapture(&watcher);
     kxtest::LogCapture log;
     send(0, 1);
-    ASSERT_TRUE(eventually([&] { return delivering.load(); }));
+    ASSERT_TRUE(eventually([&] { return watcher.holding.load(); }));
     device_.reset();
-    released = true;
+    watcher.released = true;
 
-    EXPECT_TRUE(eventually([&] { return log.contains("kxHid Device destory"); }));
+    EXPECT_TRUE(eventually([&] { return log.contains("kxHidDevice destory"); }));
     EXPECT_TRUE(captureStopped());
     EXPECT_FALSE(log.contains("active request didn't return on time"));
     EXPECT_FALSE(log.contains("usb_request_cancel returned error"));

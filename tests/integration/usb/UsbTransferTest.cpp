@@ -204,6 +204,48 @@ TEST_F(UsbTransferTest, CancellingAnIdleRequestFindsNothing) {
     EXPECT_TRUE(log.contains("usb_request_cancel returned error, endpoint: 130 error: "));
 }
 
+TEST_F(UsbTransferTest, AFailedTransferReachesTheFailureFunctionWithItsStatus) {
+    std::mutex mutex;
+    std::vector<kx_usb_status> failures;
+    auto request = hid_->createRequest(interruptIn_);
+    request->setBuffer(std::vector<uint8_t>(interruptIn_->getMaxPacketSize(), 0));
+    request->setCallback(
+        std::make_shared<UsbRequestCallback>([](std::shared_ptr<UsbRequest>) { ADD_FAILURE() << "completed"; },
+                                             [&](std::shared_ptr<UsbRequest> failed) {
+                                                 std::lock_guard lock(mutex);
+                                                 failures.push_back(failed->getStatus());
+                                             }));
+    const auto failureCount = [&] {
+        std::lock_guard lock(mutex);
+        return failures.size();
+    };
+    const std::vector<std::pair<UsbFault, kx_usb_status>> cases = {
+        {UsbFault::Stall, KX_USB_STATUS_PIPE},
+        {UsbFault::IoError, KX_USB_STATUS_IO},
+        {UsbFault::Overflow, KX_USB_STATUS_OVERFLOW},
+    };
+    for (const auto& [fault, status] : cases) {
+        SCOPED_TRACE(usbStatusNames.at(status));
+        emulated().injectFault(UsbTransfer::Interrupt, fault);
+        const size_t before = failureCount();
+        ASSERT_EQ(hid_->submitRequest(request), KX_USB_STATUS_SUCCESS);
+        ASSERT_TRUE(eventually([&] { return failureCount() == before + 1; }));
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(failures.back(), status);
+    }
+    // A cancel calls neither function; a device that goes fails the transfer.
+    ASSERT_EQ(hid_->submitRequest(request), KX_USB_STATUS_SUCCESS);
+    ASSERT_EQ(hid_->cancelRequest(request), KX_USB_STATUS_SUCCESS);
+    ASSERT_TRUE(request->waitUntilIdle(std::chrono::milliseconds(1000)));
+    EXPECT_EQ(failureCount(), cases.size());
+    ASSERT_EQ(hid_->submitRequest(request), KX_USB_STATUS_SUCCESS);
+    ASSERT_TRUE(eventually([&] { return emulated().pendingInterruptRequests() == 1; }));
+    bed_->detach(*camera_);
+    ASSERT_TRUE(eventually([&] { return failureCount() == cases.size() + 1; }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(failures.back(), KX_USB_STATUS_NO_DEVICE);
+}
+
 TEST_F(UsbTransferTest, NoCallAfterDetachOrAfterTheDeviceWent) {
     auto request = reportRequest(10);
     request->getCallback()->detach();

@@ -112,6 +112,14 @@ TEST_F(VendorDeviceTest, AfterCloseNothingReachesTheDevice) {
     EXPECT_EQ(camera_->device().traffic().bulkTransfers, 0u);
 }
 
+TEST_F(VendorDeviceTest, TheReservedOperationsAnswerFalseAndSendNothing) {
+    const uint64_t transfers = camera_->device().traffic().controlTransfers;
+    EXPECT_FALSE(device_->reserved1());
+    EXPECT_FALSE(device_->reserved2());
+    EXPECT_TRUE(endpoint_->requests().empty());
+    EXPECT_EQ(camera_->device().traffic().controlTransfers, transfers);
+}
+
 TEST_F(VendorDeviceTest, UnknownRecordsGiveNoDevice) {
     UsbDeviceInfo unknown = info_;
     unknown.id = "9-9-99";

@@ -32,7 +32,8 @@ public:
     // The UVC function `mi` of USB device `device` (indexing description().devices); null while
     // it is not attached.
     std::shared_ptr<UvcFunctionDevice> uvcFunction(uint8_t mi, size_t device = 0) const;
-    // The USB side of USB device `device`; null when the USB test bed is not active.
+    // The USB side of USB device `device`; null when the USB test bed is not active or the
+    // camera is not attached.
     EmulatedUsbDevice* usbDevice(size_t device = 0) const;
     bool attached() const { return attached_; }
 
@@ -44,7 +45,7 @@ private:
     const std::shared_ptr<ProtocolEngine> engine_;
     const std::shared_ptr<BulkFileReceiver> bulkReceiver_;
     const WindowsHost& windows_;
-    EmulatedCamera* usb_ = nullptr;  // owned by the test bed
+    EmulatedCamera* usb_ = nullptr;  // owned by the test bed while attached
     std::atomic<bool> attached_{false};
 };
 

@@ -72,6 +72,7 @@ public:
     // Queues one report; it completes the next interrupt IN request.
     void sendHidReport(std::vector<uint8_t> report);
     // Motion reports at the rate, from index 0; a report that finds no request waiting is dropped.
+    // Nothing starts on an unplugged device.
     void startMotionReports(const MotionReportSettings& settings = {});
     void stopMotionReports();
 
@@ -91,8 +92,11 @@ public:
     // Used by the test bed.
     const usb::DeviceDescriptors& descriptors() const { return *descriptors_; }
     bool install(UMockdevIoctlBase* handler, const std::string& rootDirectory);
+    // Pending transfers end as on a vanished device, new ones are refused, the motion reports
+    // stop and what the camera answered with (vendor endpoint, bulk sink, reports) goes.
     void unplug();
-    void releaseAll();
+    // Whether a client still holds the device node open.
+    bool inUse() const;
 
 private:
     struct PendingUrb {
@@ -106,6 +110,8 @@ private:
     };
 
     static int onIoctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client, void* self);
+    static void onClientConnected(UMockdevIoctlBase* handler, UMockdevIoctlClient* client, void* self);
+    void releaseAll();
     void handleIoctl(UMockdevIoctlClient* client);
     void submitUrb(UMockdevIoctlClient* client);
     void reapUrb(UMockdevIoctlClient* client);
@@ -139,6 +145,7 @@ private:
     std::map<uint8_t, std::vector<uint8_t>> stringOverrides_;
     std::map<uint8_t, std::string> drivers_;
     std::map<uint8_t, UMockdevIoctlClient*> claims_;
+    std::vector<UMockdevIoctlClient*> clients_;  // every client that connected, referenced
     std::shared_ptr<VendorControlEndpoint> vendorEndpoint_;
     std::vector<uint8_t> bulkData_;
     std::function<bool(const uint8_t*, size_t)> bulkSink_;

@@ -23,6 +23,7 @@
 namespace kxemu {
 
 class LibusbView;
+struct BusAddress;
 
 class Emulator {
 public:
@@ -59,7 +60,9 @@ public:
 
 private:
     void announce(const std::vector<winapi::DeviceInterface>& interfaces, bool arrival) const;
-    void waitForLibusb(const AttachedCamera& camera, bool listed) const;
+    // The camera's USB devices while the test bed holds them.
+    static std::vector<BusAddress> usbDevicesOf(const AttachedCamera& camera);
+    void waitForLibusb(const CameraDescription& camera, const std::vector<BusAddress>& devices, bool listed) const;
 
     // The bed comes first: it must exist before any libusb context of the process.
     const std::unique_ptr<UsbTestBed> bed_;

@@ -1,6 +1,14 @@
 #include "core/stream/FrameSet.hpp"
 
+#include <glog/logging.h>
+
 namespace libkxsensor {
+
+namespace {
+
+bool isLive(const Frame* member) { return member != nullptr && member->getRefCount() != 0; }
+
+}  // namespace
 
 std::span<Frame*> FrameSet::slots() {
     if (getData() == nullptr) {
@@ -13,16 +21,35 @@ std::span<Frame* const> FrameSet::slots() const { return const_cast<FrameSet*>(t
 
 Frame* FrameSet::findFrame(uint32_t frameType) const {
     for (Frame* member : slots()) {
-        if (member != nullptr && member->getRefCount() != 0 && member->getType() == frameType) {
+        if (isLive(member) && member->getType() == frameType) {
             return member;
         }
     }
     return nullptr;
 }
 
+void FrameSet::pushFrame(uint32_t frameType, Frame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    for (Frame*& member : slots()) {
+        if (isLive(member) && member->getType() == frameType) {
+            member->release();
+            member = nullptr;
+            LOG(ERROR) << "The reason for dropping frames is to wait for another frame. Drop Frame type=" << frameType;
+        }
+        if (!isLive(member)) {
+            member = frame;
+            return;
+        }
+    }
+    LOG(ERROR) << "Frame set has no free slot, frame of type " << frameType << " released";
+    frame->release();
+}
+
 void FrameSet::releaseContents() {
     for (Frame*& member : slots()) {
-        if (member != nullptr && member->getRefCount() != 0) {
+        if (isLive(member)) {
             member->release();
         }
         member = nullptr;

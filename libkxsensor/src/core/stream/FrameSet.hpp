@@ -20,6 +20,12 @@ public:
     // The first member of that frame type that still holds a reference, in slot order, or null.
     // No reference is added.
     Frame* findFrame(uint32_t frameType) const;
+    // The first live depth member, or null.
+    Frame* getDepthFrame() const { return findFrame(KX_FRAME_DEPTH); }
+    // Stores the frame, with the reference it carries, in the first empty slot. A live member of
+    // the same type met on the way is released and its slot taken (logged). A frame that finds
+    // no empty slot is released.
+    void pushFrame(uint32_t frameType, Frame* frame);
 
 protected:
     void releaseContents() override;

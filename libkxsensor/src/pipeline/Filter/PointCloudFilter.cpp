@@ -49,22 +49,6 @@ void writePoints(const uint16_t* depth, const uint8_t* rgb, uint32_t width, uint
     }
 }
 
-// Stores the frame and the reference it carries in the set: in place of a member of its type,
-// else in the first empty slot. A set with no room left releases it.
-void putIntoFrameSet(FrameSet& set, Frame* frame) {
-    for (Frame*& slot : set.slots()) {
-        if (slot != nullptr && slot->getRefCount() != 0 && slot->getType() == frame->getType()) {
-            slot->release();
-            slot = nullptr;
-        }
-        if (slot == nullptr || slot->getRefCount() == 0) {
-            slot = frame;
-            return;
-        }
-    }
-    frame->release();
-}
-
 bool depthFits(const Frame& depth) {
     const uint32_t width = depth.getWidth();
     const uint32_t height = depth.getHeight();
@@ -127,7 +111,7 @@ Frame* PointCloudFilter::processFunc(Frame* frame) {
 }
 
 void PointCloudFilter::addPoints(FrameSet& set, bool coloured) {
-    const Frame* depth = set.findFrame(KX_FRAME_DEPTH);
+    const Frame* depth = set.getDepthFrame();
     if (depth == nullptr) {
         LOG(ERROR) << "PointCloudFilter: no depth frame found in frameset!";
         return;
@@ -171,7 +155,7 @@ void PointCloudFilter::addPoints(FrameSet& set, bool coloured) {
     points->setDataSize(bytes);
     points->setType(KX_FRAME_POINTS);
     points->setFormat(coloured ? KX_FORMAT_RGB_POINT : KX_FORMAT_POINT);
-    putIntoFrameSet(set, points.release());
+    set.pushFrame(KX_FRAME_POINTS, points.release());
 }
 
 const Frame* PointCloudFilter::colourFrameFor(const FrameSet& set, const Frame& depth) const {

@@ -77,18 +77,10 @@ std::string readSerial(libusb_context* context, libusb_device* device, uint8_t s
     if (acquireDeviceHandle(context, device, handle) != 0 || handle == nullptr) {
         return "";
     }
-    std::string serial;
     const uint16_t value = 0x300 | stringIndex;
-    uint8_t length = 0;
-    if (libusb_control_transfer(handle, 0x80, 6, value, 0x0409, &length, 1, 1000) == 1 && length >= 3) {
-        std::vector<uint8_t> descriptor(length);
-        const int received = libusb_control_transfer(handle, 0x80, 6, value, 0x0409, descriptor.data(), length, 1000);
-        for (int i = 2; i < std::min<int>(received, length); ++i) {
-            if (descriptor[i] != 0) {
-                serial += static_cast<char>(descriptor[i]);
-            }
-        }
-    }
+    const std::string serial = readSerialDescriptor([&](uint8_t* buffer, uint16_t length) {
+        return libusb_control_transfer(handle, 0x80, 6, value, 0x0409, buffer, length, 1000);
+    });
     releaseDeviceHandle(context, device, handle);
     return serial;
 }
@@ -102,6 +94,21 @@ std::shared_ptr<UsbContext> sharedUsbContextLocked() {
 }
 
 }  // namespace
+
+std::string readSerialDescriptor(const StringDescriptorRead& read) {
+    std::string serial;
+    uint8_t length = 0;
+    if (read(&length, 1) == 1 && length >= 3) {
+        std::vector<uint8_t> descriptor(length);
+        const int received = read(descriptor.data(), length);
+        for (int i = 2; i < std::min<int>(received, length); ++i) {
+            if (descriptor[i] != 0) {
+                serial += static_cast<char>(descriptor[i]);
+            }
+        }
+    }
+    return serial;
+}
 
 void releaseUsbContext() {
     std::shared_ptr<UsbContext> released;

@@ -5,6 +5,7 @@
 // serialise on usbEnumeratorMutex and work on the one process-wide context.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,13 @@ std::shared_ptr<UsbDevice> createUsbDevice(const UsbInterfaceInfo& info, uint8_t
 bool getUsbSerialNumber(UsbInterfaceInfo& info);
 // Drops the process-wide reference to the context.
 void releaseUsbContext();
+
+// One GET_DESCRIPTOR request for the serial-number string into the buffer: the number of bytes
+// received, or a negative libusb error.
+using StringDescriptorRead = std::function<int(uint8_t* buffer, uint16_t length)>;
+// The serial text of a string descriptor read as its length byte, then the whole descriptor:
+// each byte received from offset 2 on that is not zero (the ASCII of a UTF-16LE text).
+std::string readSerialDescriptor(const StringDescriptorRead& read);
 
 std::vector<UsbInterfaceInfo> getUsbInterfaceInfos(libusb_device* device, const libusb_device_descriptor& descriptor);
 std::string getUsbHubId(std::string path);

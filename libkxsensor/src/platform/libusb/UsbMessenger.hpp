@@ -32,6 +32,11 @@ public:
     virtual ~UsbRequest() = default;
     // Waits, at most the given time, until no transfer of the request is in flight.
     virtual bool waitUntilIdle(std::chrono::milliseconds timeout) const = 0;
+    // Whether a transfer is in flight: submitted, and its completion not yet begun.
+    virtual bool isActive() const = 0;
+    // How the last transfer ended: success, or the failure (KX_USB_STATUS_PIPE for a stall,
+    // KX_USB_STATUS_NO_DEVICE for a device that went, ...).
+    virtual kx_usb_status getStatus() const = 0;
 };
 
 class UsbMessenger {

@@ -22,6 +22,20 @@ std::string errnoText(const char* separator) {
     return std::string(std::strerror(error)) + separator + std::to_string(error);
 }
 
+// libusb's synchronous transfers, each called from a frame of its own: ThreadSanitizer does not
+// show the frame that calls into libusb, so this keeps the messenger's own frame in its reports,
+// where tests/tsan.supp finds it.
+[[gnu::noinline]] int synchronousControlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request,
+                                                 uint16_t value, uint16_t index, uint8_t* buffer, uint16_t length,
+                                                 uint32_t timeout) {
+    return libusb_control_transfer(handle, requestType, request, value, index, buffer, length, timeout);
+}
+
+[[gnu::noinline]] int synchronousBulkTransfer(libusb_device_handle* handle, uint8_t endpoint, uint8_t* buffer,
+                                              int length, int* moved, uint32_t timeout) {
+    return libusb_bulk_transfer(handle, endpoint, buffer, length, moved, timeout);
+}
+
 }  // namespace
 
 UsbMessengerLibusb::UsbMessengerLibusb(std::shared_ptr<UsbDeviceLibusb> device, std::shared_ptr<HandleLibusb> handle)
@@ -30,8 +44,8 @@ UsbMessengerLibusb::UsbMessengerLibusb(std::shared_ptr<UsbDeviceLibusb> device, 
 kx_usb_status UsbMessengerLibusb::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                                   uint8_t* buffer, uint16_t length, uint32_t& transferred,
                                                   uint32_t timeout) {
-    const int result =
-        libusb_control_transfer(handle_->nativeHandle(), requestType, request, value, index, buffer, length, timeout);
+    const int result = synchronousControlTransfer(handle_->nativeHandle(), requestType, request, value, index, buffer,
+                                                  length, timeout);
     if (result < 0) {
         LOG(WARNING) << "control_transfer returned error, index: " << index << ", error: " << errnoText(", number: ");
         return libusbErrorToUsbStatus(result);
@@ -46,8 +60,8 @@ kx_usb_status UsbMessengerLibusb::bulkTransfer(const std::shared_ptr<UsbEndpoint
         return KX_USB_STATUS_INVALID_PARAM;
     }
     int moved = 0;
-    const int result = libusb_bulk_transfer(handle_->nativeHandle(), endpoint->getAddress(), buffer,
-                                            static_cast<int>(length), &moved, timeout);
+    const int result = synchronousBulkTransfer(handle_->nativeHandle(), endpoint->getAddress(), buffer,
+                                               static_cast<int>(length), &moved, timeout);
     if (result < 0) {
         LOG(WARNING) << "bulkTransfer returned error, endpoint: 0x" << std::hex
                      << static_cast<int>(endpoint->getAddress()) << std::dec
@@ -99,7 +113,13 @@ kx_usb_status UsbMessengerLibusb::cancelRequest(const std::shared_ptr<UsbRequest
     if (transfer == nullptr) {
         return KX_USB_STATUS_NOT_SUPPORTED;
     }
+    const bool wasActive = request->isActive();
     const int result = libusb_cancel_transfer(transfer);
+    // A transfer that ended just before the cancel reached it is not found either; its
+    // completion is under way, so nothing went wrong.
+    if (result == LIBUSB_ERROR_NOT_FOUND && wasActive) {
+        return KX_USB_STATUS_NOT_FOUND;
+    }
     if (result < 0) {
         LOG(WARNING) << "usb_request_cancel returned error, endpoint: " << static_cast<int>(transfer->endpoint)
                      << " error: " << errnoText(", number: ");

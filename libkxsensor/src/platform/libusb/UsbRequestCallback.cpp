@@ -6,7 +6,8 @@
 
 namespace libkxsensor::pal {
 
-UsbRequestCallback::UsbRequestCallback(Function callback) : callback_(std::move(callback)) {}
+UsbRequestCallback::UsbRequestCallback(Function completed, Function failed)
+    : callback_(std::move(completed)), failure_(std::move(failed)) {}
 
 UsbRequestCallback::~UsbRequestCallback() { detach(); }
 
@@ -17,22 +18,30 @@ void UsbRequestCallback::detach() {
     }
     std::lock_guard lock(mutex_);
     callback_ = nullptr;
+    failure_ = nullptr;
 }
 
-void UsbRequestCallback::invoke(const std::shared_ptr<UsbRequest>& request) {
+void UsbRequestCallback::invoke(const std::shared_ptr<UsbRequest>& request) { call(callback_, request); }
+
+void UsbRequestCallback::invokeFailure(const std::shared_ptr<UsbRequest>& request) { call(failure_, request); }
+
+void UsbRequestCallback::call(Function& function, const std::shared_ptr<UsbRequest>& request) {
     std::lock_guard lock(mutex_);
-    if (!callback_) {
+    if (!function) {
         return;
     }
     invokingThread_.store(std::this_thread::get_id());
     try {
-        callback_(request);
+        function(request);
     } catch (const std::exception& error) {
         LOG(ERROR) << "usb request callback failed: " << error.what();
+    } catch (...) {
+        LOG(ERROR) << "usb request callback failed";
     }
     invokingThread_.store(std::thread::id{});
     if (detachedDuringCall_) {
         callback_ = nullptr;
+        failure_ = nullptr;
     }
 }
 

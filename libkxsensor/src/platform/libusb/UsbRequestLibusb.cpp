@@ -77,6 +77,22 @@ bool UsbRequestLibusb::waitUntilIdle(std::chrono::milliseconds timeout) const {
 
 int32_t UsbRequestLibusb::getActualLength() const { return transfer_ ? transfer_->actual_length : 0; }
 
+kx_usb_status UsbRequestLibusb::getStatus() const {
+    if (!transfer_) {
+        return KX_USB_STATUS_NOT_SUPPORTED;
+    }
+    switch (transfer_->status) {
+    case LIBUSB_TRANSFER_COMPLETED: return KX_USB_STATUS_SUCCESS;
+    case LIBUSB_TRANSFER_ERROR: return KX_USB_STATUS_IO;
+    case LIBUSB_TRANSFER_TIMED_OUT: return KX_USB_STATUS_TIMEOUT;
+    case LIBUSB_TRANSFER_CANCELLED: return KX_USB_STATUS_INTERRUPTED;
+    case LIBUSB_TRANSFER_STALL: return KX_USB_STATUS_PIPE;
+    case LIBUSB_TRANSFER_NO_DEVICE: return KX_USB_STATUS_NO_DEVICE;
+    case LIBUSB_TRANSFER_OVERFLOW: return KX_USB_STATUS_OVERFLOW;
+    }
+    return KX_USB_STATUS_OTHER;
+}
+
 void UsbRequestLibusb::setBuffer(const std::vector<uint8_t>& bytes) {
     if (&bytes != &buffer_) {
         buffer_ = bytes;
@@ -123,9 +139,14 @@ void LIBUSB_CALL UsbRequestLibusb::onTransferComplete(libusb_transfer* transfer)
     // Idle before the callback runs: the callback may submit the request again. Without a live
     // request this store is the last access, as its destruction may be waiting for it.
     link->active.store(false);
-    if (request && status == LIBUSB_TRANSFER_COMPLETED) {
-        if (std::shared_ptr<UsbRequestCallback> callback = request->getCallback()) {
+    if (!request || status == LIBUSB_TRANSFER_CANCELLED) {
+        return;  // a cancel is the owner's own doing
+    }
+    if (std::shared_ptr<UsbRequestCallback> callback = request->getCallback()) {
+        if (status == LIBUSB_TRANSFER_COMPLETED) {
             callback->invoke(request);
+        } else {
+            callback->invokeFailure(request);
         }
     }
 }

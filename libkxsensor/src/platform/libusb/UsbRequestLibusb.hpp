@@ -27,9 +27,10 @@ public:
     void setNativeBuffer(uint8_t* buffer) override;
     uint8_t* getNativeBuffer() const override;
     bool waitUntilIdle(std::chrono::milliseconds timeout) const override;
+    bool isActive() const override;
+    kx_usb_status getStatus() const override;
 
     void setActive(bool active);
-    bool isActive() const;
     void setSelf(const std::shared_ptr<UsbRequestLibusb>& self);
 
 private:

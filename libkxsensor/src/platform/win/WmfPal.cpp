@@ -30,8 +30,7 @@ bool started(const char* call, HRESULT hr) {
 std::shared_ptr<KxPal> createPlatform() { return std::make_shared<WmfPal>(); }
 
 WmfPal::WmfPal() {
-    // The library goes on either way: a failure shows in the Media Foundation calls. Only what
-    // succeeded is undone at destruction, so the application's own COM apartment is left alone.
+    // The library goes on either way: a failure shows in the Media Foundation calls.
     comStarted_ = started("CoInitializeEx", CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     mediaFoundationStarted_ = started("MFStartup", MFStartup(MF_VERSION, MFSTARTUP_LITE));
 }
@@ -44,7 +43,8 @@ WmfPal::~WmfPal() {
     } catch (...) {
     }
     try {
-        if (comStarted_) {
+        // COM is undone on the thread that started it or not at all.
+        if (comStarted_ && std::this_thread::get_id() == creatingThread_) {
             CoUninitialize();
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/pal/KxPal.hpp"
 
@@ -8,9 +9,11 @@ namespace libkxsensor::pal {
 
 // The platform over Media Foundation and libusb. COM (multithreaded apartment, on the creating
 // thread) and Media Foundation stay started while it lives; its destruction, on whatever thread
-// drops the last reference, undoes what its construction started and drops the process's hold
-// on the USB context. Made by createPlatform, always owned by a shared pointer: the UVC devices
-// it makes hold it.
+// drops the last reference, stops Media Foundation and drops the process's hold on the USB
+// context. COM is uninitialised only when that is the creating thread and its initialisation
+// succeeded: the apartment of any other thread is never touched, and a creating thread in
+// another apartment keeps it. Made by createPlatform, always owned by a shared pointer: the UVC
+// devices it makes hold it.
 class WmfPal : public KxPal, public std::enable_shared_from_this<WmfPal> {
 public:
     WmfPal();
@@ -32,6 +35,7 @@ public:
     std::string queryUsbDescriptors(uint16_t vid, uint16_t pid, const std::string& uid, std::string& hubId) override;
 
 private:
+    const std::thread::id creatingThread_ = std::this_thread::get_id();
     bool comStarted_ = false;
     bool mediaFoundationStarted_ = false;
 };

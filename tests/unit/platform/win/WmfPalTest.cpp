@@ -55,6 +55,20 @@ TEST(WmfPal, LeavesTheApartmentOfAThreadInAnotherModelAlone) {
     CoUninitialize();
 }
 
+TEST(WmfPal, EndedOnAnotherThreadLeavesThatThreadsApartmentAlone) {
+    std::shared_ptr<KxPal> platform = createPlatform();
+    std::thread([released = std::move(platform)]() mutable {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);  // the application's own
+        released.reset();
+        EXPECT_FALSE(winapi::mediaFoundationStarted());
+        EXPECT_EQ(comStateFor(COINIT_MULTITHREADED), S_FALSE);
+        CoUninitialize();
+    }).join();
+    // Only the creating thread can undo its initialisation.
+    EXPECT_EQ(comStateFor(COINIT_MULTITHREADED), S_FALSE);
+    CoUninitialize();
+}
+
 class WmfPalWithCameras : public testing::Test {
 protected:
     WmfPalWithCameras() { host_.install(); }

@@ -30,7 +30,7 @@ KxHidDevice::KxHidDevice(const HidDeviceInfo& info, std::shared_ptr<UsbDevice> u
 
 KxHidDevice::~KxHidDevice() {
     close();
-    LOG(INFO) << "kxHid Device destory";
+    LOG(INFO) << "kxHidDevice destory";
 }
 
 void KxHidDevice::open() {
@@ -48,27 +48,65 @@ void KxHidDevice::open() {
         LOG(ERROR) << "open hid device failed";
         return;
     }
-    requestCallback_ = std::make_shared<UsbRequestCallback>([this](std::shared_ptr<UsbRequest> request) {
-        // A destruction on another thread waits in close() until this call returns; only one on
-        // this thread, by a watcher letting the last reference go, could pull the device away.
-        // The reference held across the delivery defers that to the release below.
-        const std::weak_ptr<KxHidDevice> weak = weak_from_this();
-        std::shared_ptr<KxHidDevice> self = weak.lock();
-        if (!self) {
-            return;
-        }
-        completingThread_ = std::this_thread::get_id();
-        deliver(*request);
-        self.reset();
-        if (weak.expired()) {
-            return;  // gone, or going on another thread that waits for this call
-        }
-        completingThread_ = std::thread::id{};
-        submitAgain();
-    });
+    requestCallback_ =
+        std::make_shared<UsbRequestCallback>([this](std::shared_ptr<UsbRequest> request) { onReport(request); },
+                                             [this](std::shared_ptr<UsbRequest> request) { onFailure(*request); });
     request_ = messenger_->createRequest(interruptEndpoint_);
     request_->setBuffer(std::vector<uint8_t>(interruptEndpoint_->getMaxPacketSize(), 0));
     request_->setCallback(requestCallback_);
+}
+
+void KxHidDevice::setRetryPolicy(const RetryPolicy& policy) {
+    std::lock_guard lock(mutex_);
+    retryPolicy_ = policy;
+}
+
+void KxHidDevice::onReport(const std::shared_ptr<UsbRequest>& request) {
+    // A destruction on another thread waits in close() until this call returns; only one on
+    // this thread, by a watcher letting the last reference go, could pull the device away.
+    // The reference held across the delivery defers that to the release below.
+    const std::weak_ptr<KxHidDevice> weak = weak_from_this();
+    std::shared_ptr<KxHidDevice> self = weak.lock();
+    if (!self) {
+        return;
+    }
+    deliver(*request);
+    self.reset();
+    if (weak.expired()) {
+        return;  // gone, or going on another thread that waits for this call
+    }
+    submitAgain();
+}
+
+void KxHidDevice::onFailure(const UsbRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (!capturing_) {
+        return;
+    }
+    const kx_usb_status status = request.getStatus();
+    ++failuresInARow_;
+    if (status == KX_USB_STATUS_NO_DEVICE || failuresInARow_ >= retryPolicy_.failuresToGiveUp) {
+        logEnd(status);
+        return;
+    }
+    LOG(WARNING) << "hid interrupt transfer failed, error: " << usbStatusName(status) << "; submitting it again";
+    if (status == KX_USB_STATUS_PIPE) {
+        messenger_->resetEndpoint(interruptEndpoint_, kResetTimeout);
+    }
+    if (failuresInARow_ < retryPolicy_.failuresBeforePause) {
+        submitLocked();
+        return;
+    }
+    retryPending_ = true;
+    retry_.schedule(retryPolicy_.pause);
+}
+
+void KxHidDevice::logEnd(kx_usb_status status) {
+    if (status == KX_USB_STATUS_NO_DEVICE) {
+        LOG(WARNING) << "hid reports end: the device is gone";
+    } else {
+        LOG(ERROR) << "hid reports stopped, the interrupt transfer keeps failing, error: " << usbStatusName(status);
+    }
 }
 
 void KxHidDevice::startCapture(HidDeviceDataWatcher* watcher) {
@@ -80,6 +118,8 @@ void KxHidDevice::startCapture(HidDeviceDataWatcher* watcher) {
     watchers_.insert(watcher);
     if (!capturing_) {
         capturing_ = true;
+        failuresInARow_ = 0;
+        retryPending_ = false;
         messenger_->resetEndpoint(interruptEndpoint_, kResetTimeout);
         const kx_usb_status status = messenger_->submitRequest(request_);
         LOG(INFO) << "KxHidDevice::submit Request  start";
@@ -98,11 +138,13 @@ void KxHidDevice::stopCapture(HidDeviceDataWatcher* watcher) {
     std::unique_lock lock(mutex_);
     bool cancel = false;
     if (watchers_.erase(watcher) > 0) {
-        const bool inDelivery = deliveringOnThisThread();
         settleDelivery(lock, watcher);
         if (watchers_.empty() && capturing_) {
             capturing_ = false;
-            cancel = !inDelivery;  // inside a delivery the request waits for its re-submission
+            retryPending_ = false;
+            // Between a completion and its re-submission nothing is in flight; with capturing_
+            // clear nothing is submitted again.
+            cancel = request_->isActive();
         }
     }
     lock.unlock();
@@ -115,20 +157,21 @@ void KxHidDevice::stopCapture(HidDeviceDataWatcher* watcher) {
 
 void KxHidDevice::close() {
     LOG(INFO) << "KxHidDevice::close()   ";
-    bool wasCapturing = false;
+    bool cancel = false;
     {
         std::unique_lock lock(mutex_);
         watchers_.clear();
         settleDelivery(lock, nullptr);
-        wasCapturing = capturing_;
+        // Inside the request's own completion nothing is in flight.
+        cancel = capturing_ && request_->isActive();
         capturing_ = false;
+        retryPending_ = false;
     }
-    // Inside the request's own completion nothing is in flight: it is submitted again only after.
-    const bool inCompletion = completingThread_ == std::this_thread::get_id();
-    if (wasCapturing && !inCompletion && request_) {
+    if (cancel) {
         messenger_->cancelRequest(request_);
         request_->waitUntilIdle(kCancelWait);
     }
+    retry_.stop();
     if (requestCallback_) {
         requestCallback_->detach();
     }
@@ -154,6 +197,7 @@ void KxHidDevice::settleDelivery(std::unique_lock<std::mutex>& lock, HidDeviceDa
 
 void KxHidDevice::deliver(UsbRequest& request) {
     std::unique_lock lock(mutex_);
+    failuresInARow_ = 0;
     std::vector<uint8_t>& buffer = request.getBuffer();
     const auto length = static_cast<uint32_t>(std::clamp<int64_t>(request.getActualLength(), 0, buffer.size()));
     if (!capturing_ || length == 0 || watchers_.empty()) {
@@ -180,8 +224,23 @@ void KxHidDevice::deliver(UsbRequest& request) {
 
 void KxHidDevice::submitAgain() {
     std::lock_guard lock(mutex_);
-    if (capturing_ && messenger_) {
-        messenger_->submitRequest(request_);
+    submitLocked();
+}
+
+void KxHidDevice::retryAfterPause() {
+    std::lock_guard lock(mutex_);
+    if (retryPending_) {
+        retryPending_ = false;
+        submitLocked();
+    }
+}
+
+void KxHidDevice::submitLocked() {
+    if (!capturing_ || !messenger_ || request_->isActive()) {
+        return;
+    }
+    if (const kx_usb_status status = messenger_->submitRequest(request_); status != KX_USB_STATUS_SUCCESS) {
+        logEnd(status);
     }
 }
 

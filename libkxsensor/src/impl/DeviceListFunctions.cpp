@@ -1,0 +1,86 @@
+// The flat functions of a device list: its snapshot's entries and opening a camera from it.
+#include <memory>
+#include <stdexcept>
+
+#include <kavrix/KavrixSDK.h>
+
+#include "common/Types.hpp"
+#include "impl/ApiCall.hpp"
+#include "impl/FlatHandles.hpp"
+
+using libkxsensor::DeviceInfo;
+using libkxsensor::api::ApiCall;
+
+namespace {
+
+const DeviceInfo& entryAt(const kx_device_list* list, uint32_t index) {
+    if (index >= list->infos.size()) {
+        throw std::runtime_error("index out of range!");
+    }
+    return *list->infos[index];
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t kx_device_list_device_count(kx_device_list* list, kx_error** error) {
+    return ApiCall(__func__, error, "list", list).run(0xFFFFFFFF, [&] {
+        return static_cast<uint32_t>(list->infos.size());
+    });
+}
+
+kx_device_info* kx_device_list_get_device_info(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "index", index).run(nullptr, [&]() -> kx_device_info* {
+        if (index >= list->infos.size()) {
+            return nullptr;
+        }
+        return new kx_device_info{list->infos[index]};
+    });
+}
+
+const char* kx_device_list_get_device_name(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "list, index", list, index).run("", [&] {
+        return entryAt(list, index).name.c_str();
+    });
+}
+
+const char* kx_device_list_get_device_uid(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "list, index", list, index).run("", [&] {
+        return entryAt(list, index).uid.c_str();
+    });
+}
+
+int kx_device_list_get_device_pid(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "list, index", list, index).run(-1, [&] {
+        return static_cast<int>(entryAt(list, index).pid);
+    });
+}
+
+int kx_device_list_get_device_vid(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "list, index", list, index).run(-1, [&] {
+        return static_cast<int>(entryAt(list, index).vid);
+    });
+}
+
+kx_device* kx_get_device(kx_device_list* list, uint32_t index, kx_error** error) {
+    return ApiCall(__func__, error, "list, index", list, index).run(nullptr, [&]() -> kx_device* {
+        const std::vector<std::shared_ptr<DeviceInfo>> infos = list->infos;
+        if (index >= infos.size()) {
+            return nullptr;
+        }
+        auto handle = std::make_unique<kx_device>();
+        handle->device = list->manager->createDevice(infos[index]);
+        // The manager opens nothing for a product id that no device class serves.
+        if (!handle->device) {
+            throw libkxsensor::unsupported_operation_exception("No device class serves this camera!");
+        }
+        return handle.release();
+    });
+}
+
+void kx_delete_device_list(kx_device_list* list, kx_error** error) {
+    ApiCall(__func__, error, "list", list).run([&] { delete list; });
+}
+
+}  // extern "C"
