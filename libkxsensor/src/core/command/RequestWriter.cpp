@@ -1,6 +1,7 @@
 // Appending little-endian fields and bytes to a request, within its buffer.
 #include "core/command/RequestWriter.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,6 +41,13 @@ RequestWriter& RequestWriter::putBytes(const void* data, size_t size) {
         std::memcpy(field, data, size);
     }
     return *this;
+}
+
+void RequestWriter::zeroPadTo(size_t size) {
+    const size_t end = std::min(size, wire::kBufferSize);
+    if (end > size_) {
+        std::memset(buffer_ + size_, 0, end - size_);
+    }
 }
 
 uint16_t RequestWriter::opcode() const { return readU16(buffer_ + 4); }

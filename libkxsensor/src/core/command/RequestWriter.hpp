@@ -20,6 +20,9 @@ public:
     RequestWriter& putU32(uint32_t value);
     // Throws std::length_error when the bytes would not fit the buffer.
     RequestWriter& putBytes(const void* data, size_t size);
+    // Zero-fills the buffer after the request up to `size` bytes (at most the whole buffer), for
+    // a transport that sends more than the request; the length stays.
+    void zeroPadTo(size_t size);
 
     const uint8_t* bytes() const { return buffer_; }
     // Header plus the whole payload.

@@ -26,7 +26,7 @@ HpStatus refuseTooLarge(const TransferProgressCallback& callback) {
 
 }  // namespace
 
-VendorUsbHostProtocolForQP2000::~VendorUsbHostProtocolForQP2000() { stopTransfers(); }
+VendorUsbHostProtocolForQP2000::~VendorUsbHostProtocolForQP2000() { transfers().stop(); }
 
 std::optional<VendorUsbHostProtocolForQP2000::ConfigField> VendorUsbHostProtocolForQP2000::findConfigField(
     uint32_t id) {
@@ -118,15 +118,17 @@ HpStatus VendorUsbHostProtocolForQP2000::writeConfigData(uint32_t offset, const 
     std::vector<uint8_t> previous;
     {
         std::lock_guard lock(configMutex_);
-        if (!configData_) {
-            LOG(ERROR) << "init config data error !";
-            callback(KX_DATA_TRAN_ERR_OTHER, 0);
-            return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "init config data error !");
+        if (configData_) {
+            const auto field = configData_->begin() + offset;
+            previous.assign(field, field + size);
+            std::copy(data, data + size, field);
+            block = *configData_;
         }
-        const auto field = configData_->begin() + offset;
-        previous.assign(field, field + size);
-        std::copy(data, data + size, field);
-        block = *configData_;
+    }
+    if (block.empty()) {
+        LOG(ERROR) << "init config data error !";
+        callback(KX_DATA_TRAN_ERR_OTHER, 0);
+        return hostFailure(HP_STATUS_DATA_SIZE_INVALID, "init config data error !");
     }
     const auto rollBack = [&] {
         std::lock_guard lock(configMutex_);
@@ -200,7 +202,7 @@ bool VendorUsbHostProtocolForQP2000::upgradeFirmware(const void* image, uint32_t
     // The image may overwrite the configuration block: read it anew afterwards.
     dropConfigData();
     const StagedData staged = stage(image, size);
-    return runTransfer<TransferProgressCallback>(
+    return transfers().run<TransferProgressCallback>(
         std::move(callback), async, [this, at = *offset, staged](const TransferProgressCallback& report) {
             const HpStatus status = writeFlashTask(at, staged->data(), static_cast<uint32_t>(staged->size()), report);
             dropConfigData();
@@ -215,7 +217,7 @@ bool VendorUsbHostProtocolForQP2000::setPropertyValue(uint32_t id, uint32_t valu
     }
     // A background transfer may be erasing and programming this block (or, upgrading, all of the
     // flash) between its chunks: a field write is refused as busy until it has ended.
-    if (!admitTransfer() || !ensureConfigData()) {
+    if (!transfers().admit() || !ensureConfigData()) {
         return false;
     }
     uint8_t bytes[kPropertyFieldSize];
@@ -244,7 +246,7 @@ bool VendorUsbHostProtocolForQP2000::setStructuredData(uint32_t id, const void* 
     if (!field) {
         return VendorUsbHostProtocol::setStructuredData(id, data, size);
     }
-    if (!admitTransfer() || field->size < size || !ensureConfigData()) {  // busy: as setPropertyValue
+    if (!transfers().admit() || field->size < size || !ensureConfigData()) {  // busy: as setPropertyValue
         return false;
     }
     const StagedData staged = stage(data, size);
@@ -269,22 +271,22 @@ bool VendorUsbHostProtocolForQP2000::getStructuredData(uint32_t id, void* data, 
 }
 
 bool VendorUsbHostProtocolForQP2000::getRawData(KXGlobalUnifiedProperty id, ChunkReadCallback callback, bool async) {
-    if (!admitTransfer()) {
+    if (!transfers().admit()) {
         return false;
     }
     if (const std::optional<uint32_t> set = softwareAlignSet(id)) {
         const uint32_t address = kAlignBlockAddress + *set * kAlignSetSize;
-        return runAdmittedTransfer<ChunkReadCallback>(
+        return transfers().runAdmitted<ChunkReadCallback>(
             std::move(callback), async,
             [this, address](const ChunkReadCallback& report) { return readFlashTask(address, kAlignSetSize, report); });
     }
     const std::optional<ConfigField> field = findConfigField(id);
     if (!field) {
-        return runAdmittedTransfer<ChunkReadCallback>(
+        return transfers().runAdmitted<ChunkReadCallback>(
             std::move(callback), async,
             [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
     }
-    requireCallback(static_cast<bool>(callback));
+    TransferRunner::requireCallback(static_cast<bool>(callback));
     std::optional<std::vector<uint8_t>> bytes = copyConfigField(*field);
     if (!bytes) {
         LOG(ERROR) << "init config data error !";
@@ -292,23 +294,24 @@ bool VendorUsbHostProtocolForQP2000::getRawData(KXGlobalUnifiedProperty id, Chun
         return false;
     }
     auto copy = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
-    return runAdmittedTransfer<ChunkReadCallback>(std::move(callback), async, [copy](const ChunkReadCallback& report) {
-        const auto size = static_cast<uint32_t>(copy->size());
-        reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
-        reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
-        return HpStatus{};
-    });
+    return transfers().runAdmitted<ChunkReadCallback>(
+        std::move(callback), async, [copy](const ChunkReadCallback& report) {
+            const auto size = static_cast<uint32_t>(copy->size());
+            reportChunk(report, KX_DATA_TRAN_STAT_TRANSFERRING, KXDataChunk{copy->data(), size, 0, size});
+            reportChunk(report, KX_DATA_TRAN_STAT_DONE, KXDataChunk{copy->data(), 0, size, size});
+            return HpStatus{};
+        });
 }
 
 bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size,
                                                 TransferProgressCallback callback, bool async) {
-    if (!admitTransfer()) {
+    if (!transfers().admit()) {
         return false;
     }
     const StagedData staged = stage(data, size);
     if (const std::optional<uint32_t> set = softwareAlignSet(id)) {
         const uint32_t offsetInBlock = *set * kAlignSetSize;
-        return runAdmittedTransfer<TransferProgressCallback>(
+        return transfers().runAdmitted<TransferProgressCallback>(
             std::move(callback), async, [this, offsetInBlock, staged](const TransferProgressCallback& report) {
                 if (staged->size() > kAlignSetSize) {
                     return refuseTooLarge(report);
@@ -319,12 +322,12 @@ bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, cons
     }
     const std::optional<ConfigField> field = findConfigField(id);
     if (!field) {
-        return runAdmittedTransfer<TransferProgressCallback>(
+        return transfers().runAdmitted<TransferProgressCallback>(
             std::move(callback), async, [this, id, staged](const TransferProgressCallback& report) {
                 return setRawDataTask(id, staged->data(), static_cast<uint32_t>(staged->size()), report);
             });
     }
-    requireCallback(static_cast<bool>(callback));
+    TransferRunner::requireCallback(static_cast<bool>(callback));
     if (size > field->size) {
         LOG(ERROR) << "the dataLen too large !";
         callback(KX_DATA_TRAN_ERR_OTHER, 0);
@@ -335,7 +338,7 @@ bool VendorUsbHostProtocolForQP2000::setRawData(KXGlobalUnifiedProperty id, cons
         callback(KX_DATA_TRAN_ERR_OTHER, 0);
         return false;
     }
-    return runAdmittedTransfer<TransferProgressCallback>(
+    return transfers().runAdmitted<TransferProgressCallback>(
         std::move(callback), async, [this, offset = field->offset, staged](const TransferProgressCallback& report) {
             return writeConfigData(offset, staged->data(), static_cast<uint32_t>(staged->size()), report);
         });

@@ -72,7 +72,8 @@ private:
     HpStatus rewriteFlashBlock(uint32_t blockAddress, uint32_t blockCount, uint32_t offsetInBlock, const uint8_t* data,
                                uint32_t size, const TransferProgressCallback& callback);
 
-    // Guards configData_: synchronous calls and background field writes both use it.
+    // Guards configData_: synchronous calls and background field writes both use it. Lock order:
+    // after the base's locks; nothing is called while it is held.
     std::mutex configMutex_;
     std::unique_ptr<std::vector<uint8_t>> configData_;
 };

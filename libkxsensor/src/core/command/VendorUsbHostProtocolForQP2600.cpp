@@ -5,7 +5,7 @@
 
 namespace libkxsensor {
 
-VendorUsbHostProtocolForQP2600::~VendorUsbHostProtocolForQP2600() { stopTransfers(); }
+VendorUsbHostProtocolForQP2600::~VendorUsbHostProtocolForQP2600() { transfers().stop(); }
 
 std::optional<uint32_t> VendorUsbHostProtocolForQP2600::firmwareOffset(uint32_t size) {
     if (size <= 0x10000) {
@@ -29,7 +29,7 @@ bool VendorUsbHostProtocolForQP2600::upgradeFirmware(const void* image, uint32_t
         return false;
     }
     const StagedData staged = stage(image, size);
-    return runTransfer<TransferProgressCallback>(
+    return transfers().run<TransferProgressCallback>(
         std::move(callback), async, [this, at = *offset, staged](const TransferProgressCallback& report) {
             return writeFlashTask(at, staged->data(), static_cast<uint32_t>(staged->size()), report);
         });

@@ -1,7 +1,6 @@
-// Chunked raw-data and flash transfers: the front ends, the background runner and the tasks.
+// Chunked raw-data and flash transfers: the front ends and the tasks.
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,56 +12,6 @@
 namespace libkxsensor {
 
 namespace {
-
-// Raised out of a background callback when the protocol object was destroyed inside it: it
-// unwinds the task without touching the object. Not a std::exception, so task code that
-// catches standard errors lets it pass.
-struct TransferAbandoned {};
-
-template <class Callback>
-Callback abandonable(Callback callback, std::shared_ptr<std::atomic<bool>> abandoned) {
-    return [callback = std::move(callback), abandoned = std::move(abandoned)](KXDataTranState state, auto value) {
-        callback(state, value);
-        if (abandoned->load()) {
-            throw TransferAbandoned{};
-        }
-    };
-}
-
-void reportFailure(const TransferProgressCallback& callback) { callback(KX_DATA_TRAN_ERR_TRAN_FAILED, 0); }
-
-void reportFailure(const ChunkReadCallback& callback) {
-    KXDataChunk none = emptyChunk(0, 0);
-    callback(KX_DATA_TRAN_ERR_TRAN_FAILED, &none);
-}
-
-// A background job never lets an exception out of its thread; one raised inside the job is
-// reported to the callback as a transfer failure.
-template <class Callback>
-HpStatus runJob(const TransferJob<Callback>& job, const Callback& report, bool logBackgroundStatus) {
-    try {
-        HpStatus status = job(report);
-        if (logBackgroundStatus) {
-            checkStatus(status, false);
-        }
-        return status;
-    } catch (const TransferAbandoned&) {
-        return hostFailure(HP_STATUS_TRANSFER_FAILED, "transfer abandoned");
-    } catch (const std::exception& e) {
-        LOG(ERROR) << "Background transfer failed: " << e.what();
-    } catch (...) {
-        LOG(ERROR) << "Background transfer failed: unknown exception";
-    }
-    try {
-        reportFailure(report);
-    } catch (const TransferAbandoned&) {
-    } catch (const std::exception& e) {
-        LOG(ERROR) << "Transfer callback failed: " << e.what();
-    } catch (...) {
-        LOG(ERROR) << "Transfer callback failed: unknown exception";
-    }
-    return hostFailure(HP_STATUS_TRANSFER_FAILED, "background transfer raised an exception");
-}
 
 constexpr uint8_t kPadByte = 0xFF;
 
@@ -91,103 +40,10 @@ VendorUsbHostProtocol::StagedData VendorUsbHostProtocol::stage(const void* data,
     return std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
 }
 
-HpStatus VendorUsbHostProtocol::busyLocked() const {
-    if (transferFuture_.valid() && transferFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return hostFailure(HP_STATUS_TRANSFER_BUSY, "Data transer busy!");
-    }
-    return HpStatus{};
-}
-
-HpStatus VendorUsbHostProtocol::checkTransferBusy() const {
-    std::lock_guard guard(transferMutex_);
-    return busyLocked();
-}
-
-bool VendorUsbHostProtocol::admitTransfer() {
-    if (stopTransfer_) {
-        return false;
-    }
-    return checkStatus(checkTransferBusy(), false);
-}
-
-void VendorUsbHostProtocol::requireCallback(bool present) {
-    if (!present) {
-        throw std::invalid_argument("transfer progress callback is empty");
-    }
-}
-
-template <class Callback>
-bool VendorUsbHostProtocol::runTransfer(Callback callback, bool async, TransferJob<Callback> job,
-                                        bool logBackgroundStatus) {
-    return admitTransfer() && runAdmittedTransfer(std::move(callback), async, std::move(job), logBackgroundStatus);
-}
-
-template <class Callback>
-bool VendorUsbHostProtocol::runAdmittedTransfer(Callback callback, bool async, TransferJob<Callback> job,
-                                                bool logBackgroundStatus) {
-    requireCallback(static_cast<bool>(callback));
-    if (async) {
-        startInBackground(std::move(callback), std::move(job), logBackgroundStatus);
-        return true;
-    }
-    const HpStatus status = job(callback);
-    if (status.statusCode == HP_STATUS_VERIFY_FAILED) {
-        return checkStatus(status, false);
-    }
-    return checkStatus(status, true);
-}
-
-template <class Callback>
-void VendorUsbHostProtocol::startInBackground(Callback callback, TransferJob<Callback> job, bool logBackgroundStatus) {
-    auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    Callback report = abandonable(std::move(callback), abandoned);
-    std::promise<HpStatus> promise;
-    std::lock_guard guard(transferMutex_);
-    if (!busyLocked().ok()) {
-        throw std::logic_error("a background transfer is already running");
-    }
-    transferFuture_ = promise.get_future();
-    transferAbandoned_ = abandoned;
-    // The thread owns the job and the callback; it never touches the object once the object
-    // is gone, so nothing has to join it.
-    std::thread worker([job = std::move(job), report = std::move(report), promise = std::move(promise),
-                        logBackgroundStatus]() mutable {
-        const HpStatus status = runJob(job, report, logBackgroundStatus);
-        job = nullptr;
-        report = nullptr;
-        promise.set_value(status);
-    });
-    transferThread_ = worker.get_id();
-    worker.detach();
-}
-
-template bool VendorUsbHostProtocol::runTransfer(TransferProgressCallback, bool, TransferJob<TransferProgressCallback>,
-                                                 bool);
-template bool VendorUsbHostProtocol::runTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
-template bool VendorUsbHostProtocol::runAdmittedTransfer(TransferProgressCallback, bool,
-                                                         TransferJob<TransferProgressCallback>, bool);
-template bool VendorUsbHostProtocol::runAdmittedTransfer(ChunkReadCallback, bool, TransferJob<ChunkReadCallback>, bool);
-
-void VendorUsbHostProtocol::stopTransfers() {
-    stopTransfer_ = true;
-    std::unique_lock guard(transferMutex_);
-    if (busyLocked().ok()) {
-        return;
-    }
-    if (transferThread_ == std::this_thread::get_id()) {
-        // Dropped from inside the transfer's own callback: the transfer unwinds when the
-        // callback returns, and must not be waited for here.
-        transferAbandoned_->store(true);
-        return;
-    }
-    guard.unlock();
-    transferFuture_.wait();
-}
-
 bool VendorUsbHostProtocol::setRawData(KXGlobalUnifiedProperty id, const void* data, uint32_t size,
                                        TransferProgressCallback callback, bool async) {
     const StagedData staged = stage(data, size);
-    return runTransfer<TransferProgressCallback>(
+    return transfers_.run<TransferProgressCallback>(
         std::move(callback), async,
         [this, id, staged](const TransferProgressCallback& report) {
             return setRawDataTask(id, staged->data(), static_cast<uint32_t>(staged->size()), report);
@@ -196,21 +52,21 @@ bool VendorUsbHostProtocol::setRawData(KXGlobalUnifiedProperty id, const void* d
 }
 
 bool VendorUsbHostProtocol::getRawData(KXGlobalUnifiedProperty id, ChunkReadCallback callback, bool async) {
-    return runTransfer<ChunkReadCallback>(
+    return transfers_.run<ChunkReadCallback>(
         std::move(callback), async, [this, id](const ChunkReadCallback& report) { return getRawDataTask(id, report); });
 }
 
 bool VendorUsbHostProtocol::writeFlash(uint32_t offset, const void* data, uint32_t size,
                                        TransferProgressCallback callback, bool async) {
     const StagedData staged = stage(data, size);
-    return runTransfer<TransferProgressCallback>(
+    return transfers_.run<TransferProgressCallback>(
         std::move(callback), async, [this, offset, staged](const TransferProgressCallback& report) {
             return writeFlashTask(offset, staged->data(), static_cast<uint32_t>(staged->size()), report);
         });
 }
 
 bool VendorUsbHostProtocol::readFlash(uint32_t offset, uint32_t size, ChunkReadCallback callback, bool async) {
-    return runTransfer<ChunkReadCallback>(
+    return transfers_.run<ChunkReadCallback>(
         std::move(callback), async,
         [this, offset, size](const ChunkReadCallback& report) { return readFlashTask(offset, size, report); });
 }
@@ -242,7 +98,7 @@ HpStatus VendorUsbHostProtocol::getRawDataTask(uint32_t id, const ChunkReadCallb
     for (uint64_t offset = 0; offset < total; offset += rawDataChunkSize_) {
         const uint32_t n = chunkLength(offset, rawDataChunkSize_, total);
         const auto at = static_cast<uint32_t>(offset);
-        if (stopTransfer_) {
+        if (transfers_.stopping()) {
             reportChunk(callback, KX_DATA_TRAN_STAT_STOPPED, emptyChunk(at, total));
             interrupted = true;
             break;
@@ -292,7 +148,7 @@ HpStatus VendorUsbHostProtocol::setRawDataTask(uint32_t id, const uint8_t* data,
     for (uint64_t offset = 0; offset < size; offset += rawDataChunkSize_) {
         const uint32_t n = chunkLength(offset, rawDataChunkSize_, size);
         const uint8_t percent = writePercent(offset + n, size);
-        if (stopTransfer_) {
+        if (transfers_.stopping()) {
             callback(KX_DATA_TRAN_STAT_STOPPED, percent);
             interrupted = true;
             break;
@@ -329,7 +185,7 @@ HpStatus VendorUsbHostProtocol::writeFlashChunks(uint32_t offset, const uint8_t*
     for (uint64_t done = 0; done < size; done += flashChunkSize_) {
         const uint32_t n = chunkLength(done, flashChunkSize_, size);
         const uint8_t percent = writePercent(done + n, size);
-        if (stopTransfer_) {
+        if (transfers_.stopping()) {
             callback(KX_DATA_TRAN_STAT_STOPPED, percent);
             return HpStatus{};
         }
@@ -353,7 +209,7 @@ HpStatus VendorUsbHostProtocol::readFlashTask(uint32_t offset, uint32_t size, co
         const auto at = static_cast<uint32_t>(done);
         // The words that hold every byte asked for; an odd chunk uses one byte less.
         const auto words = static_cast<uint16_t>((n + 1) / 2);
-        if (stopTransfer_) {
+        if (transfers_.stopping()) {
             reportChunk(callback, KX_DATA_TRAN_STAT_STOPPED, emptyChunk(at, size));
             return HpStatus{};
         }
@@ -389,7 +245,7 @@ HpStatus VendorUsbHostProtocol::eraseFlash(uint32_t offset, uint32_t size) {
 
 HpStatus VendorUsbHostProtocol::writeFlashTask(uint32_t offset, const uint8_t* data, uint32_t size,
                                                const TransferProgressCallback& callback) {
-    if (stopTransfer_) {
+    if (transfers_.stopping()) {
         return HpStatus{};
     }
     setPropertyValue(KX_DEVICE_PROPERTY_FLASH_WRITE_PROTECTION_BOOL, 0);
@@ -400,7 +256,7 @@ HpStatus VendorUsbHostProtocol::writeFlashTask(uint32_t offset, const uint8_t* d
     }
     callback(KX_DATA_TRAN_STAT_TRANSFERRING, 0);
     status = writeFlashChunks(offset, data, size, callback);
-    if (!status.ok() || stopTransfer_) {
+    if (!status.ok() || transfers_.stopping()) {
         return status;
     }
 

@@ -3,7 +3,6 @@
 // Buffer sizes, size checks and drop messages that the depth and IR sensors share.
 
 #include <cstdint>
-#include <string>
 
 #include <kavrix/KXTypes.h>
 
@@ -29,10 +28,7 @@ inline bool fitsSixteenBitBuffer(uint64_t sampleSize, uint64_t bufferSize, uint3
     return sampleSize <= bufferSize;
 }
 
-// " The <name> frame is dropped because frameSize=<size> while expect frameSize <= <buffer>"
-inline std::string sixteenBitDropMessage(const char* name, uint64_t sampleSize, uint64_t bufferSize) {
-    return std::string(" The ") + name + " frame is dropped because frameSize=" + std::to_string(sampleSize) +
-           " while expect frameSize <= " + std::to_string(bufferSize);
-}
+// How the depth and IR sensors state the size they expected when they drop a sample.
+inline constexpr const char* kSixteenBitDropCondition = " while expect frameSize <= ";
 
 }  // namespace libkxsensor

@@ -1,8 +1,6 @@
 // The time-of-flight depth sensor: its stream, buffer size, sample check and messages.
 #include "core/sensor/TofUvcDepthSensor.hpp"
 
-#include <iostream>
-
 #include "core/sensor/SixteenBitSamples.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/DepthFrame.hpp"
@@ -11,16 +9,24 @@
 namespace libkxsensor {
 
 namespace {
-const std::set<uint32_t> tofProperties = {KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL,
-                                          KX_SENSOR_PROPERTY_EXPOSURE_INT};
-}
+
+const UvcSensorKind kTofKind{
+    .sensorType = KX_SENSOR_DEPTH,
+    .properties = {KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL, KX_SENSOR_PROPERTY_EXPOSURE_INT},
+    .startLogLine = nullptr,
+    .startPrintLine = "libkxsensor::TofUvcDepthSensor::start",
+    .dropName = "Tof",
+    .dropCondition = " except frameSize=",
+    .noBufferMessage = " The Tof Depth frame is dropped because there is no buffer to allocate",
+    .crashLogName = nullptr,
+};
+
+}  // namespace
 
 TofUvcDepthSensor::TofUvcDepthSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command)
-    : UvcSensor(std::move(device), std::move(command), KX_SENSOR_DEPTH, tofProperties) {}
+    : UvcSensor(std::move(device), std::move(command), kTofKind) {}
 
 TofUvcDepthSensor::~TofUvcDepthSensor() { stopStreaming(); }
-
-void TofUvcDepthSensor::announceStart() { std::cout << "libkxsensor::TofUvcDepthSensor::start" << std::endl; }
 
 std::shared_ptr<IStream> TofUvcDepthSensor::makeStream(const std::shared_ptr<StreamProfile>& profile,
                                                        const std::shared_ptr<BufferManager>& pool) {
@@ -33,15 +39,6 @@ uint64_t TofUvcDepthSensor::frameBufferSize(const pal::StreamProfile& profile) c
 
 bool TofUvcDepthSensor::acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t /*format*/) const {
     return sampleSize == bufferSize;
-}
-
-std::string TofUvcDepthSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
-    return " The Tof frame is dropped because frameSize=" + std::to_string(sampleSize) +
-           " except frameSize=" + std::to_string(bufferSize);
-}
-
-const char* TofUvcDepthSensor::noBufferMessage() const {
-    return " The Tof Depth frame is dropped because there is no buffer to allocate";
 }
 
 VideoFrame* TofUvcDepthSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<DepthFrame>(); }

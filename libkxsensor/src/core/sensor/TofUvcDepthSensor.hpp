@@ -16,17 +16,12 @@ public:
     ~TofUvcDepthSensor() override;
 
 protected:
-    // Writes its start line to standard output.
-    void announceStart() override;
     std::shared_ptr<IStream> makeStream(const std::shared_ptr<StreamProfile>& profile,
                                         const std::shared_ptr<BufferManager>& pool) override;
 
     uint64_t frameBufferSize(const pal::StreamProfile& profile) const override;
     bool acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const override;
-    std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const override;
-    const char* noBufferMessage() const override;
     VideoFrame* takeFrame(BufferManager& pool) override;
-    const char* crashLogName() const override { return nullptr; }
 };
 
 }  // namespace libkxsensor

@@ -13,9 +13,21 @@
 namespace libkxsensor {
 
 namespace {
-const std::set<uint32_t> depthProperties = {KX_SENSOR_PROPERTY_EXPOSURE_INT, KX_SENSOR_PROPERTY_GAIN_INT,
-                                            KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT};
+
+const UvcSensorKind kDepthKind{
+    .sensorType = KX_SENSOR_DEPTH,
+    .properties = {KX_SENSOR_PROPERTY_EXPOSURE_INT, KX_SENSOR_PROPERTY_GAIN_INT,
+                   KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT},
+    .startLogLine = nullptr,
+    .startPrintLine = nullptr,
+    .dropName = "Depth",
+    .dropCondition = kSixteenBitDropCondition,
+    .noBufferMessage = " The Depth frame is dropped because there is no buffer to allocate",
+    .crashLogName = "Depth",
+};
+
 constexpr float kCodedDepthScale = 4.0f;
+
 }  // namespace
 
 UvcDepthSensor::UvcDepthSensor(std::shared_ptr<pal::UvcDevice> device, const DepthProcessParam& param)
@@ -23,7 +35,7 @@ UvcDepthSensor::UvcDepthSensor(std::shared_ptr<pal::UvcDevice> device, const Dep
 
 UvcDepthSensor::UvcDepthSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command,
                                const DepthProcessParam& param)
-    : UvcSensor(std::move(device), std::move(command), KX_SENSOR_DEPTH, depthProperties), param_(param) {}
+    : UvcSensor(std::move(device), std::move(command), kDepthKind), param_(param) {}
 
 UvcDepthSensor::~UvcDepthSensor() { stopStreaming(); }
 
@@ -73,14 +85,6 @@ uint64_t UvcDepthSensor::frameBufferSize(const pal::StreamProfile& profile) cons
 
 bool UvcDepthSensor::acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const {
     return fitsSixteenBitBuffer(sampleSize, bufferSize, format);
-}
-
-std::string UvcDepthSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
-    return sixteenBitDropMessage("Depth", sampleSize, bufferSize);
-}
-
-const char* UvcDepthSensor::noBufferMessage() const {
-    return " The Depth frame is dropped because there is no buffer to allocate";
 }
 
 VideoFrame* UvcDepthSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<DepthFrame>(); }

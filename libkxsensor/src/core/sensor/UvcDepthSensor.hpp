@@ -34,11 +34,8 @@ protected:
 
     uint64_t frameBufferSize(const pal::StreamProfile& profile) const override;
     bool acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const override;
-    std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const override;
-    const char* noBufferMessage() const override;
     VideoFrame* takeFrame(BufferManager& pool) override;
     void fillFrame(VideoFrame& frame, const Sample& sample) override;
-    const char* crashLogName() const override { return "Depth"; }
 
 private:
     DepthProcessParam param_;  // under the control lock

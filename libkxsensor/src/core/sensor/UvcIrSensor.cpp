@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include <glog/logging.h>
-
 #include "core/sensor/SixteenBitSamples.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/ImageProcessor.hpp"
@@ -14,16 +12,25 @@
 namespace libkxsensor {
 
 namespace {
-const std::set<uint32_t> irProperties = {KX_SENSOR_PROPERTY_EXPOSURE_INT, KX_SENSOR_PROPERTY_GAIN_INT,
-                                         KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT};
-}
+
+const UvcSensorKind kIrKind{
+    .sensorType = KX_SENSOR_IR,
+    .properties = {KX_SENSOR_PROPERTY_EXPOSURE_INT, KX_SENSOR_PROPERTY_GAIN_INT,
+                   KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT},
+    .startLogLine = "libkxsensor::UvcIrSensor::start",
+    .startPrintLine = nullptr,
+    .dropName = "IR",
+    .dropCondition = kSixteenBitDropCondition,
+    .noBufferMessage = " The Ir frame is dropped because there is no buffer to allocate",
+    .crashLogName = "Ir",
+};
+
+}  // namespace
 
 UvcIrSensor::UvcIrSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command)
-    : UvcSensor(std::move(device), std::move(command), KX_SENSOR_IR, irProperties) {}
+    : UvcSensor(std::move(device), std::move(command), kIrKind) {}
 
 UvcIrSensor::~UvcIrSensor() { stopStreaming(); }
-
-void UvcIrSensor::announceStart() { LOG(INFO) << "libkxsensor::UvcIrSensor::start"; }
 
 std::shared_ptr<IStream> UvcIrSensor::makeStream(const std::shared_ptr<StreamProfile>& profile,
                                                  const std::shared_ptr<BufferManager>& pool) {
@@ -34,14 +41,6 @@ uint64_t UvcIrSensor::frameBufferSize(const pal::StreamProfile& profile) const {
 
 bool UvcIrSensor::acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const {
     return fitsSixteenBitBuffer(sampleSize, bufferSize, format);
-}
-
-std::string UvcIrSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
-    return sixteenBitDropMessage("IR", sampleSize, bufferSize);
-}
-
-const char* UvcIrSensor::noBufferMessage() const {
-    return " The Ir frame is dropped because there is no buffer to allocate";
 }
 
 VideoFrame* UvcIrSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<IRFrame>(); }

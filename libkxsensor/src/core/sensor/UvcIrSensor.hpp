@@ -21,17 +21,13 @@ public:
     bool isMirror() override { return mirror_.load(std::memory_order_relaxed); }
 
 protected:
-    void announceStart() override;
     std::shared_ptr<IStream> makeStream(const std::shared_ptr<StreamProfile>& profile,
                                         const std::shared_ptr<BufferManager>& pool) override;
 
     uint64_t frameBufferSize(const pal::StreamProfile& profile) const override;
     bool acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const override;
-    std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const override;
-    const char* noBufferMessage() const override;
     VideoFrame* takeFrame(BufferManager& pool) override;
     void fillFrame(VideoFrame& frame, const Sample& sample) override;
-    const char* crashLogName() const override { return "Ir"; }
 
 private:
     std::atomic<bool> mirror_{false};

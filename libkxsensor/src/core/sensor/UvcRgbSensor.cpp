@@ -1,8 +1,6 @@
 // The colour sensor: its stream, a pool sized by the profile's code, sample checks and messages.
 #include "core/sensor/UvcRgbSensor.hpp"
 
-#include <glog/logging.h>
-
 #include "common/Constants.hpp"
 #include "core/stream/BufferManager.hpp"
 #include "core/stream/VideoFrame.hpp"
@@ -10,28 +8,29 @@
 namespace libkxsensor {
 
 namespace {
-const std::set<uint32_t> colorProperties = {
-    KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL,
-    KX_SENSOR_PROPERTY_EXPOSURE_INT,
-    KX_SENSOR_PROPERTY_GAIN_INT,
-    KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL,
-    KX_SENSOR_PROPERTY_WHITE_BALANCE_INT,
-    KX_SENSOR_PROPERTY_BRIGHTNESS_INT,
-    KX_SENSOR_PROPERTY_SHARPNESS_INT,
-    KX_SENSOR_PROPERTY_SATURATION_INT,
-    KX_SENSOR_PROPERTY_CONTRAST_INT,
-    KX_SENSOR_PROPERTY_ROLL_INT,
-    KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT,
-    KX_SENSOR_PROPERTY_HUE_INT,
+
+const UvcSensorKind kColorKind{
+    .sensorType = KX_SENSOR_COLOR,
+    .properties = {KX_SENSOR_PROPERTY_ENABLE_AUTO_EXPOSURE_BOOL, KX_SENSOR_PROPERTY_EXPOSURE_INT,
+                   KX_SENSOR_PROPERTY_GAIN_INT, KX_SENSOR_PROPERTY_ENABLE_AUTO_WHITE_BALANCE_BOOL,
+                   KX_SENSOR_PROPERTY_WHITE_BALANCE_INT, KX_SENSOR_PROPERTY_BRIGHTNESS_INT,
+                   KX_SENSOR_PROPERTY_SHARPNESS_INT, KX_SENSOR_PROPERTY_SATURATION_INT, KX_SENSOR_PROPERTY_CONTRAST_INT,
+                   KX_SENSOR_PROPERTY_ROLL_INT, KX_SENSOR_PROPERTY_AUTO_EXPOSURE_PRIORITY_INT,
+                   KX_SENSOR_PROPERTY_HUE_INT},
+    .startLogLine = "libkxsensor::UvcRgbSensor::start",
+    .startPrintLine = nullptr,
+    .dropName = "Color",
+    .dropCondition = " except frameSize <=",
+    .noBufferMessage = " The Color frame is dropped because there is no buffer to allocate",
+    .crashLogName = "Color",
 };
+
 }  // namespace
 
 UvcRgbSensor::UvcRgbSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command)
-    : UvcSensor(std::move(device), std::move(command), KX_SENSOR_COLOR, colorProperties) {}
+    : UvcSensor(std::move(device), std::move(command), kColorKind) {}
 
 UvcRgbSensor::~UvcRgbSensor() { stopStreaming(); }
-
-void UvcRgbSensor::announceStart() { LOG(INFO) << "libkxsensor::UvcRgbSensor::start"; }
 
 uint64_t UvcRgbSensor::frameBufferSize(const pal::StreamProfile& profile) const {
     const uint64_t pixels = uint64_t{profile.width} * profile.height;
@@ -48,15 +47,6 @@ uint64_t UvcRgbSensor::frameBufferSize(const pal::StreamProfile& profile) const 
 
 bool UvcRgbSensor::acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t /*format*/) const {
     return sampleSize <= bufferSize;
-}
-
-std::string UvcRgbSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
-    return " The Color frame is dropped because frameSize=" + std::to_string(sampleSize) +
-           " except frameSize <=" + std::to_string(bufferSize);
-}
-
-const char* UvcRgbSensor::noBufferMessage() const {
-    return " The Color frame is dropped because there is no buffer to allocate";
 }
 
 VideoFrame* UvcRgbSensor::takeFrame(BufferManager& pool) { return pool.acquireFrame<ColorFrame>(); }

@@ -16,15 +16,10 @@ public:
     ~UvcRgbSensor() override;
 
 protected:
-    void announceStart() override;
-
     // Compressed codes width x height, YUYV and YUY2 two bytes a pixel, anything else three.
     uint64_t frameBufferSize(const pal::StreamProfile& profile) const override;
     bool acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const override;
-    std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const override;
-    const char* noBufferMessage() const override;
     VideoFrame* takeFrame(BufferManager& pool) override;
-    const char* crashLogName() const override { return "Color"; }
 };
 
 }  // namespace libkxsensor

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <thread>
 #include <utility>
@@ -60,12 +61,8 @@ private:
 }  // namespace
 
 UvcSensor::UvcSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command,
-                     uint32_t sensorType, std::set<uint32_t> supportedProperties)
-    : device_(std::move(device)),
-      command_(std::move(command)),
-      sensorType_(sensorType),
-      streamType_(sensorType),
-      supportedProperties_(std::move(supportedProperties)) {
+                     const UvcSensorKind& kind)
+    : device_(std::move(device)), command_(std::move(command)), kind_(kind), supportedProperties_(kind.properties) {
     device_->setPowerState(pal::PowerState::On);
 }
 
@@ -107,7 +104,7 @@ bool UvcSensor::init() {
             continue;
         }
         auto profile =
-            std::make_shared<VideoStreamProfile>(streamType_, *format, native.width, native.height, native.fps);
+            std::make_shared<VideoStreamProfile>(kind_.sensorType, *format, native.width, native.height, native.fps);
         const auto preferred = std::dynamic_pointer_cast<VideoStreamProfile>(defaultProfile_);
         if (preferred && preferred->getWidth() == native.width && preferred->getHeight() == native.height &&
             preferred->getFps() == native.fps && preferred->getFormat() == *format) {
@@ -164,7 +161,7 @@ void UvcSensor::setDefaultStreamProfile(uint32_t width, uint32_t height, uint32_
         const auto named = formatNames.find(format);
         resolved = named != formatNames.end() ? named->second : uint32_t{KX_FORMAT_UNKNOWN};
     }
-    auto profile = std::make_shared<VideoStreamProfile>(streamType_, *resolved, width, height, fps);
+    auto profile = std::make_shared<VideoStreamProfile>(kind_.sensorType, *resolved, width, height, fps);
     std::lock_guard lock(mutex_);
     defaultProfile_ = std::move(profile);
 }
@@ -181,7 +178,12 @@ void UvcSensor::start(std::shared_ptr<StreamProfile> profile) {
     if (!profile) {
         throw invalid_value_exception("no stream profile to start with");
     }
-    announceStart();
+    if (kind_.startPrintLine != nullptr) {
+        std::cout << kind_.startPrintLine << std::endl;
+    }
+    if (kind_.startLogLine != nullptr) {
+        LOG(INFO) << kind_.startLogLine;
+    }
     LOG(INFO) << "libkxsensor::UvcSensor::start";
     device_->setPowerState(pal::PowerState::On);
     currentProfile_ = profile->as<VideoStreamProfile>();
@@ -240,7 +242,7 @@ void UvcSensor::stop() {
 
 bool UvcSensor::switchStreamOff() {
     uint32_t property = 0;
-    switch (sensorType_) {
+    switch (kind_.sensorType) {
     case KX_SENSOR_IR: property = KX_DEVICE_PROPERTY_STOP_IR_STREAM_BOOL; break;
     case KX_SENSOR_COLOR: property = KX_DEVICE_PROPERTY_STOP_COLOR_STREAM_BOOL; break;
     case KX_SENSOR_DEPTH: property = KX_DEVICE_PROPERTY_STOP_DEPTH_STREAM_BOOL; break;
@@ -249,7 +251,7 @@ bool UvcSensor::switchStreamOff() {
     try {
         command_->setPropertyValue(property, 1);
     } catch (const std::exception&) {
-        LOG(ERROR) << "setProperty to stop stream failed! sensorType=" << sensorType_;
+        LOG(ERROR) << "setProperty to stop stream failed! sensorType=" << kind_.sensorType;
     }
     return true;
 }
@@ -359,7 +361,7 @@ void UvcSensor::setTimestampConversion(uint32_t frequency, uint32_t offset) { cl
 void UvcSensor::onSample(const SampleRun& run, const pal::StreamProfile& profile, const pal::FrameObject& object,
                          std::function<void()> continuation) {
     const Continuation giveBack(std::move(continuation));
-    const char* name = crashLogName();
+    const char* name = kind_.crashLogName;
     if (name == nullptr) {
         deliverSample(run, profile, object);
         return;
@@ -392,7 +394,7 @@ void UvcSensor::deliverSample(const SampleRun& run, const pal::StreamProfile& pr
     }
     VideoFrame* taken = takeFrame(pool);
     if (taken == nullptr) {
-        LOG(ERROR) << noBufferMessage();
+        LOG(ERROR) << kind_.noBufferMessage;
         return;
     }
     taken->addRef();
@@ -405,6 +407,11 @@ void UvcSensor::deliverSample(const SampleRun& run, const pal::StreamProfile& pr
     delivery->callback(delivery->userData, frame.release());
 }
 
+std::string UvcSensor::sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const {
+    return std::string(" The ") + kind_.dropName + " frame is dropped because frameSize=" + std::to_string(sampleSize) +
+           kind_.dropCondition + std::to_string(bufferSize);
+}
+
 void UvcSensor::describe(Frame& frame, const Sample& sample) {
     const pal::FrameObject& object = sample.object;
     frame.setSystemTimeStamp(object.systemTimeStamp);
@@ -415,7 +422,7 @@ void UvcSensor::describe(Frame& frame, const Sample& sample) {
     frame.setWidth(sample.profile.width);
     frame.setHeight(sample.profile.height);
     frame.setFps(sample.profile.fps);
-    frame.setType(sensorType_);  // the video sensor types equal the frame types
+    frame.setType(kind_.sensorType);  // the video sensor types equal the frame types
     frame.setIndex(static_cast<uint32_t>(frameCounter_.fetch_add(1, std::memory_order_relaxed)));
     if (object.metadata != nullptr) {
         frame.setMetadataSize(object.metadataSize);

@@ -23,6 +23,22 @@ class BufferManager;
 class DeviceCommand;
 class VideoFrame;
 
+// What makes a UVC video sensor the depth, IR, colour or time-of-flight sensor, as far as it is
+// data: its type, the properties it serves at first and the texts it writes.
+struct UvcSensorKind {
+    uint32_t sensorType;            // also the type of its profiles, streams and frames
+    std::set<uint32_t> properties;  // until the device class sets its own
+    const char* startLogLine;       // at INFO when it starts; null: none
+    const char* startPrintLine;     // to standard output when it starts; null: none
+    // A sample of the wrong size: " The <dropName> frame is dropped because frameSize=<size>"
+    // followed by dropCondition and the size the buffer takes.
+    const char* dropName;
+    const char* dropCondition;
+    const char* noBufferMessage;
+    // Name in the log lines of exceptions caught around a sample; null lets them reach the platform.
+    const char* crashLogName;
+};
+
 // Common base of the UVC video sensors: wraps one UVC interface of the platform, builds the
 // profile list from its native formats, starts and stops its stream, forwards the
 // processing-unit controls and turns every sample into a pooled frame for the frame callback.
@@ -47,7 +63,7 @@ public:
     // for a camera that went away: the close and power steps and the property write are logged
     // when they fail.
     void stop() override;
-    uint32_t getSensorType() override { return sensorType_; }
+    uint32_t getSensorType() override { return kind_.sensorType; }
     std::vector<std::shared_ptr<StreamProfile>> getStreamProfileList() override;
     void setDefaultStreamProfile(uint32_t width, uint32_t height, uint32_t fps, const std::string& format) override;
     std::shared_ptr<StreamProfile> getDefaultStreamProfile() override;
@@ -80,9 +96,9 @@ protected:
         uint32_t format;
     };
 
-    // Powers the device on.
-    UvcSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command, uint32_t sensorType,
-              std::set<uint32_t> supportedProperties);
+    // Powers the device on. The kind outlives the sensor.
+    UvcSensor(std::shared_ptr<pal::UvcDevice> device, std::shared_ptr<DeviceCommand> command,
+              const UvcSensorKind& kind);
 
     const std::shared_ptr<DeviceCommand>& command() const { return command_; }
     // Stops a streaming sensor, logging what fails; for the destructors.
@@ -93,8 +109,6 @@ protected:
 
     // The format a native four-character code becomes; none: the code makes no profile.
     virtual std::optional<uint32_t> formatOfCode(uint32_t fourcc) const;
-    // The sensor's own start line, before the common sequence.
-    virtual void announceStart() {}
     // After the profile is chosen and before it is committed.
     virtual void prepareDevice(const VideoStreamProfile& /*profile*/) {}
     // The stream for a profile; null keeps the current one.
@@ -105,14 +119,10 @@ protected:
     // The payload buffer a sample of this profile needs.
     virtual uint64_t frameBufferSize(const pal::StreamProfile& profile) const = 0;
     virtual bool acceptsSampleSize(uint64_t sampleSize, uint64_t bufferSize, uint32_t format) const = 0;
-    virtual std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const = 0;
-    virtual const char* noBufferMessage() const = 0;
     // Null when the pool is at its limit.
     virtual VideoFrame* takeFrame(BufferManager& pool) = 0;
     // Writes the frame's description and payload; the default copies the sample as it is.
     virtual void fillFrame(VideoFrame& frame, const Sample& sample);
-    // Name in the log lines of exceptions caught around a sample; null lets them reach the platform.
-    virtual const char* crashLogName() const = 0;
 
     // Type, format, size, index, both time stamps and metadata of the sample; advances the index.
     void describe(Frame& frame, const Sample& sample);
@@ -133,6 +143,7 @@ private:
     void onSample(const SampleRun& run, const pal::StreamProfile& profile, const pal::FrameObject& object,
                   std::function<void()> continuation);
     void deliverSample(const SampleRun& run, const pal::StreamProfile& profile, const pal::FrameObject& object);
+    std::string sizeDropMessage(uint64_t sampleSize, uint64_t bufferSize) const;
     std::shared_ptr<const Delivery> currentDelivery();
     // Writes the stream-off property of the sensor's type; false for a type that has none.
     bool switchStreamOff();
@@ -142,8 +153,7 @@ private:
 
     const std::shared_ptr<pal::UvcDevice> device_;
     const std::shared_ptr<DeviceCommand> command_;
-    const uint32_t sensorType_;
-    const uint32_t streamType_;
+    const UvcSensorKind& kind_;
 
     // Lock order: runMutex_ before mutex_; deliveryMutex_ and propertyMutex_ are taken alone.
     // runMutex_ serialises start, stop and createStream, also over the device calls, which
