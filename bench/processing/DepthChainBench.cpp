@@ -98,7 +98,12 @@ void BM_WholeChain(benchmark::State& state) { runChain(state, kRle | kSoft | kDi
 class ReferenceChain {
 public:
     ReferenceChain(uint32_t w, uint32_t h, int blocks)
-        : w_(w), h_(h), blocks_(blocks), param_(parameters(blocks)), a_(size_t{w} * h * 2), b_(a_.size()),
+        : w_(w),
+          h_(h),
+          blocks_(blocks),
+          param_(parameters(blocks)),
+          a_(size_t{w} * h * 2),
+          b_(a_.size()),
           scratch_(size_t{w} * h * 9) {
         buildDisparityTable(param_, table_);
     }

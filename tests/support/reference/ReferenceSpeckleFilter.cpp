@@ -42,7 +42,7 @@ private:
 }  // namespace
 
 int32_t referenceSoftfilter(uint8_t* scratch, uint16_t* depth, int32_t width, int32_t height, int32_t maxDiff,
-                   int32_t maxSpeckleSize, int32_t /*reserved*/) {
+                            int32_t maxSpeckleSize, int32_t /*reserved*/) {
     if (scratch == nullptr || depth == nullptr || width <= 0 || height <= 0 || maxSpeckleSize <= 0) {
         return 0;
     }

@@ -18,57 +18,77 @@ struct RowMasks {
     uint64_t runStart;  // not 0 and not joined to its left neighbour
 };
 
+// A row's masks with those of the row above and the pixels that join the pixel above them.
+struct RowPairMasks : RowMasks {
+    uint64_t aboveRunStart;
+    uint64_t joinsAbove;
+};
+
 // Two pixels join when both are non-zero and differ by at most the limit.
 class NeighbourMasks {
 public:
     explicit NeighbourMasks(uint16_t limit) : limit_(limit) {}
 
     // Pixels x0 .. x0 + count - 1 (count 1 to 64) of a row; x0 == 0 has no left neighbour.
-    RowMasks row(const uint16_t* row, uint32_t x0, uint32_t count) const {
-        uint64_t zero = 0;
-        uint64_t joinsLeft = 0;
+    [[gnu::always_inline]] RowMasks row(const uint16_t* row, uint32_t x0, uint32_t count) const {
+        Bits here;
         uint32_t i = 0;
 #ifdef KX_NEIGHBOUR_MASKS_SSE2
         for (; i + 16 <= count; i += 16) {
-            const uint16_t* p = row + x0 + i;
-            const __m128i v0 = load(p);
-            const __m128i v1 = load(p + 8);
-            const __m128i l0 = x0 + i == 0 ? _mm_slli_si128(v0, 2) : load(p - 1);
-            const __m128i l1 = load(p + 7);
-            zero |= uint64_t(bits(_mm_cmpeq_epi16(v0, _mm_setzero_si128()),
-                                  _mm_cmpeq_epi16(v1, _mm_setzero_si128())))
-                    << i;
-            joinsLeft |= uint64_t(bits(joins(v0, l0), joins(v1, l1))) << i;
+            here.add(chunk(row, x0 + i), i);
         }
 #endif
         for (; i < count; ++i) {
-            const uint32_t x = x0 + i;
-            zero |= uint64_t(row[x] == 0) << i;
-            joinsLeft |= uint64_t(x > 0 && joins(row[x], row[x - 1])) << i;
+            here.add(pixel(row, x0 + i), i);
         }
-        const uint64_t valid = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-        return RowMasks{~zero & valid, ~(zero | joinsLeft) & valid};
+        return here.masks(count);
     }
 
-    // Pixels x0 .. x0 + count - 1 of `row` that join the pixel above them in `above`.
-    uint64_t joinsAbove(const uint16_t* row, const uint16_t* above, uint32_t x0, uint32_t count) const {
-        uint64_t mask = 0;
+    // The same for a row and the row above it.
+    [[gnu::always_inline]] RowPairMasks rowPair(const uint16_t* row, const uint16_t* above, uint32_t x0,
+                                                uint32_t count) const {
+        Bits here;
+        Bits up;
+        uint64_t joinsAbove = 0;
         uint32_t i = 0;
 #ifdef KX_NEIGHBOUR_MASKS_SSE2
         for (; i + 16 <= count; i += 16) {
             const uint32_t x = x0 + i;
-            mask |= uint64_t(bits(joins(load(row + x), load(above + x)), joins(load(row + x + 8), load(above + x + 8))))
-                    << i;
+            here.add(chunk(row, x), i);
+            up.add(chunk(above, x), i);
+            joinsAbove |=
+                uint64_t(bits(joins(load(row + x), load(above + x)), joins(load(row + x + 8), load(above + x + 8))))
+                << i;
         }
 #endif
         for (; i < count; ++i) {
-            mask |= uint64_t(joins(row[x0 + i], above[x0 + i])) << i;
+            const uint32_t x = x0 + i;
+            here.add(pixel(row, x), i);
+            up.add(pixel(above, x), i);
+            joinsAbove |= uint64_t(joins(row[x], above[x])) << i;
         }
-        return mask;
+        return RowPairMasks{here.masks(count), up.masks(count).runStart, joinsAbove};
     }
 
 private:
+    // Zero pixels and pixels joined to their left neighbour, gathered bit by bit or 16 at once.
+    struct Bits {
+        uint64_t zero = 0;
+        uint64_t joinsLeft = 0;
+        void add(Bits part, uint32_t at) {
+            zero |= part.zero << at;
+            joinsLeft |= part.joinsLeft << at;
+        }
+        RowMasks masks(uint32_t count) const {
+            const uint64_t valid = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+            return RowMasks{~zero & valid, ~(zero | joinsLeft) & valid};
+        }
+    };
+
     bool joins(uint16_t a, uint16_t b) const { return a != 0 && b != 0 && (a > b ? a - b : b - a) <= limit_; }
+    Bits pixel(const uint16_t* row, uint32_t x) const {
+        return Bits{uint64_t(row[x] == 0), uint64_t(x > 0 && joins(row[x], row[x - 1]))};
+    }
 
 #ifdef KX_NEIGHBOUR_MASKS_SSE2
     static __m128i load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -79,9 +99,17 @@ private:
         const __m128i close = _mm_cmpeq_epi16(_mm_subs_epu16(difference, _mm_set1_epi16(int16_t(limit_))), zero);
         return _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)), close);
     }
-    // 16 lanes of two lane masks as 16 bits.
-    static uint32_t bits(__m128i low, __m128i high) {
-        return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    // Two lane masks of 8 lanes as 16 bits.
+    static uint32_t bits(__m128i low, __m128i high) { return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high))); }
+    // Pixels x .. x + 15.
+    Bits chunk(const uint16_t* row, uint32_t x) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v0 = load(row + x);
+        const __m128i v1 = load(row + x + 8);
+        const __m128i left0 = x == 0 ? _mm_slli_si128(v0, 2) : load(row + x - 1);
+        const __m128i left1 = load(row + x + 7);
+        return Bits{bits(_mm_cmpeq_epi16(v0, zero), _mm_cmpeq_epi16(v1, zero)),
+                    bits(joins(v0, left0), joins(v1, left1))};
     }
 #endif
 

@@ -13,6 +13,7 @@ namespace {
 
 using speckle::NeighbourMasks;
 using speckle::RowMasks;
+using speckle::RowPairMasks;
 using speckle::RunForest;
 
 constexpr uint32_t kBlock = 64;
@@ -20,64 +21,100 @@ constexpr uint32_t kBlock = 64;
 uint64_t bitsUpTo(uint32_t bit) { return bit == 63 ? ~uint64_t{0} : (uint64_t{2} << bit) - 1; }
 uint64_t bitsBelow(uint32_t bit) { return (uint64_t{1} << bit) - 1; }
 
-// First pass: numbers the runs of every row (maximal stretches of joined pixels), counts their
-// pixels and unites each with the runs above it that it joins.
+// Walks the runs of one row (maximal stretches of joined pixels) in order, 64 pixels at a time:
+// `masksOf(x0, count)` gives a block's masks, `block(masks)` sees them first, then
+// `run(from, to)` each run whose end lies in the block, once its end is known.
+template <typename MasksOf, typename Block, typename Run>
+void walkRuns(uint32_t w, MasksOf&& masksOf, Block&& block, Run&& run) {
+    bool open = false;
+    uint32_t openFrom = 0;
+    for (uint32_t x0 = 0; x0 < w; x0 += kBlock) {
+        const uint32_t count = std::min(kBlock, w - x0);
+        const auto masks = masksOf(x0, count);
+        block(masks);
+        const RowMasks& here = masks;
+        const uint64_t valid = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        const uint64_t ends = (~here.nonZero | here.runStart) & valid;  // pixels that continue no run
+        if (open && ends != 0) {
+            run(openFrom, x0 + uint32_t(std::countr_zero(ends)));
+            open = false;
+        }
+        for (uint64_t starts = here.runStart; starts != 0; starts &= starts - 1) {
+            const uint32_t bit = uint32_t(std::countr_zero(starts));
+            const uint64_t after = ends & ~bitsUpTo(bit);
+            if (after != 0) {
+                run(x0 + bit, x0 + uint32_t(std::countr_zero(after)));
+            } else {
+                open = true;
+                openFrom = x0 + bit;
+            }
+        }
+    }
+    if (open) {
+        run(openFrom, w);
+    }
+}
+
+// Counts down the runs started up to and including the bits of `upTo`.
+void passStarts(uint64_t& starts, uint64_t upTo, uint32_t& run) {
+    while ((starts & upTo) != 0) {
+        ++run;
+        starts &= starts - 1;
+    }
+}
+
+// Unites the runs of a block with the runs above that they join. `current` and `above` are the
+// runs holding the pixel before the block, in this row and the row above; both move past the
+// block's runs.
+void uniteWithAbove(const RowPairMasks& masks, RunForest& forest, uint32_t& current, uint32_t& above) {
+    uint64_t starts = masks.runStart;
+    uint64_t aboveStarts = masks.aboveRunStart;
+    const uint64_t boundaries = starts | aboveStarts;
+    uint64_t joined = masks.joinsAbove;
+    while (joined != 0) {
+        // Every joined pixel up to the next run boundary pairs the same two runs.
+        const uint32_t bit = uint32_t(std::countr_zero(joined));
+        const uint64_t upTo = bitsUpTo(bit);
+        passStarts(starts, upTo, current);
+        passStarts(aboveStarts, upTo, above);
+        forest.unite(current, above);
+        const uint64_t later = boundaries & ~upTo;
+        if (later == 0) {
+            break;
+        }
+        joined &= ~bitsBelow(uint32_t(std::countr_zero(later)));
+    }
+    passStarts(starts, ~uint64_t{0}, current);
+    passStarts(aboveStarts, ~uint64_t{0}, above);
+}
+
+// First pass: numbers the runs of every row, counts their pixels and unites each with the runs
+// above it that it joins.
 void labelRuns(const uint16_t* depth, uint32_t w, uint32_t h, const NeighbourMasks& masks, RunForest& forest) {
-    uint32_t aboveFirst = 0;
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint16_t* row = depth + size_t{y} * w;
-        const uint16_t* above = y > 0 ? row - w : nullptr;
-        const uint32_t rowFirst = forest.count();
-        // The run holding the pixel before the block, in this row and the row above (one
-        // less than the row's first run before any).
-        uint32_t current = rowFirst - 1;
-        uint32_t aboveCurrent = aboveFirst - 1;
-        uint32_t open = 0;
-        uint32_t openPixels = 0;
-        uint32_t lastA = UINT32_MAX, lastB = UINT32_MAX;
-        for (uint32_t x0 = 0; x0 < w; x0 += kBlock) {
-            const uint32_t count = std::min(kBlock, w - x0);
-            const RowMasks here = masks.row(row, x0, count);
-            uint64_t pixels = here.nonZero;
+    uint32_t counted = 0;
+    walkRuns(
+        w, [&](uint32_t x0, uint32_t count) { return masks.row(depth, x0, count); },
+        [&](const RowMasks& here) {
             for (uint64_t starts = here.runStart; starts != 0; starts &= starts - 1) {
-                const uint32_t bit = uint32_t(std::countr_zero(starts));
-                openPixels += uint32_t(std::popcount(pixels & bitsBelow(bit)));
-                pixels &= ~bitsBelow(bit);
-                if (openPixels != 0) {
-                    forest.grow(open, openPixels);
-                }
-                open = forest.add();
-                openPixels = 0;
+                forest.add();
             }
-            openPixels += uint32_t(std::popcount(pixels));
-            if (above != nullptr) {
-                const uint64_t aboveStarts = masks.row(above, x0, count).runStart;
-                const uint64_t boundaries = here.runStart | aboveStarts;
-                uint64_t joined = masks.joinsAbove(row, above, x0, count);
-                while (joined != 0) {
-                    // Every joined pixel up to the next run boundary pairs the same two runs.
-                    const uint32_t bit = uint32_t(std::countr_zero(joined));
-                    const uint64_t upTo = bitsUpTo(bit);
-                    const uint32_t a = current + uint32_t(std::popcount(here.runStart & upTo));
-                    const uint32_t b = aboveCurrent + uint32_t(std::popcount(aboveStarts & upTo));
-                    if (a != lastA || b != lastB) {
-                        forest.unite(a, b);
-                        lastA = a;
-                        lastB = b;
-                    }
-                    const uint64_t later = boundaries & ~upTo;
-                    if (later == 0) {
-                        break;
-                    }
-                    joined &= ~bitsBelow(uint32_t(std::countr_zero(later)));
+        },
+        [&](uint32_t from, uint32_t to) { forest.grow(counted++, to - from); });
+    uint32_t aboveFirst = 0;
+    for (uint32_t y = 1; y < h; ++y) {
+        const uint16_t* row = depth + size_t{y} * w;
+        const uint32_t rowFirst = forest.count();
+        uint32_t current = rowFirst - 1;
+        uint32_t above = aboveFirst - 1;
+        walkRuns(
+            w, [&](uint32_t x0, uint32_t count) { return masks.rowPair(row, row - w, x0, count); },
+            [&](const RowPairMasks& pair) {
+                for (uint64_t starts = pair.runStart; starts != 0; starts &= starts - 1) {
+                    forest.add();
                 }
-                aboveCurrent += uint32_t(std::popcount(aboveStarts));
-            }
-            current += uint32_t(std::popcount(here.runStart));
-        }
-        if (openPixels != 0) {
-            forest.grow(open, openPixels);
-        }
+                uniteWithAbove(pair, forest, current, above);
+            },
+            [&](uint32_t from, uint32_t to) { forest.grow(counted++, to - from); });
         aboveFirst = rowFirst;
     }
 }
@@ -88,40 +125,16 @@ int32_t clearSmallRuns(uint16_t* depth, uint32_t w, uint32_t h, const NeighbourM
                        uint32_t maxSize) {
     int32_t cleared = 0;
     uint32_t run = 0;
-    auto clear = [&](uint16_t* row, uint32_t from, uint32_t to) {
-        std::fill(row + from, row + to, uint16_t{0});
-        cleared += int32_t(to - from);
-    };
     for (uint32_t y = 0; y < h; ++y) {
         uint16_t* row = depth + size_t{y} * w;
-        bool clearing = false;
-        uint32_t clearFrom = 0;
-        for (uint32_t x0 = 0; x0 < w; x0 += kBlock) {
-            const uint32_t count = std::min(kBlock, w - x0);
-            const RowMasks here = masks.row(row, x0, count);
-            const uint64_t valid = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-            const uint64_t ends = (~here.nonZero | here.runStart) & valid;  // pixels that continue no run
-            if (clearing && ends != 0) {
-                clear(row, clearFrom, x0 + uint32_t(std::countr_zero(ends)));
-                clearing = false;
-            }
-            for (uint64_t starts = here.runStart; starts != 0; starts &= starts - 1) {
-                const uint32_t bit = uint32_t(std::countr_zero(starts));
-                if (forest.regionSize(run++) > maxSize) {
-                    continue;
+        walkRuns(
+            w, [&](uint32_t x0, uint32_t count) { return masks.row(row, x0, count); }, [](const RowMasks&) {},
+            [&](uint32_t from, uint32_t to) {
+                if (forest.regionSize(run++) <= maxSize) {
+                    std::fill(row + from, row + to, uint16_t{0});
+                    cleared += int32_t(to - from);
                 }
-                const uint64_t after = ends & ~bitsUpTo(bit);
-                if (after != 0) {
-                    clear(row, x0 + bit, x0 + uint32_t(std::countr_zero(after)));
-                } else {
-                    clearing = true;
-                    clearFrom = x0 + bit;
-                }
-            }
-        }
-        if (clearing) {
-            clear(row, clearFrom, w);
-        }
+            });
     }
     return cleared;
 }
