@@ -1,9 +1,8 @@
-// The usbfs ioctl handler of an emulated USB device: submissions, control answers, claims and faults.
+// The usbfs ioctl handler of an emulated USB device: submissions, control answers and faults.
 #include "kxemu/EmulatedUsbDevice.hpp"
 
 #include <umockdev.h>
 
-#include <fcntl.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +18,7 @@
 
 #include "SysfsRecord.hpp"
 #include "UsbDescriptors.hpp"
+#include "UsbfsIoctl.hpp"
 
 namespace kxemu {
 
@@ -31,16 +30,6 @@ constexpr uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_
 constexpr size_t kSetupLength = 8;
 
 uint16_t word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-void finish(UMockdevIoctlClient* client, long result, int error = 0) {
-    umockdev_ioctl_client_complete(client, result, error);
-}
-
-// Resolves the ioctl's argument as a struct of type T in the client's memory.
-template <typename T>
-UMockdevIoctlData* resolveArgument(UMockdevIoctlClient* client) {
-    return umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(T), nullptr);
-}
 
 int urbStatusOf(UsbFault fault) {
     switch (fault) {
@@ -55,11 +44,10 @@ int urbStatusOf(UsbFault fault) {
 
 EmulatedUsbDevice::EmulatedUsbDevice(const UsbDeviceDescription& description, uint8_t address,
                                      std::shared_ptr<const usb::DeviceDescriptors> descriptors)
-    : description_(description), address_(address), descriptors_(std::move(descriptors)) {
-    if (description_.hid) {
-        drivers_[description_.hid->mi] = "usbhid";
-    }
-}
+    : description_(description),
+      address_(address),
+      descriptors_(std::move(descriptors)),
+      claims_(description_.hid ? std::optional<uint8_t>(description_.hid->mi) : std::nullopt) {}
 
 EmulatedUsbDevice::~EmulatedUsbDevice() {
     stopMotionReports();
@@ -158,18 +146,12 @@ void EmulatedUsbDevice::refuseOpen(bool refuse) {
 
 bool EmulatedUsbDevice::kernelDriverBound(uint8_t interfaceNumber) const {
     std::lock_guard lock(mutex_);
-    return drivers_.contains(interfaceNumber);
+    return claims_.driverBound(interfaceNumber);
 }
 
 std::set<uint8_t> EmulatedUsbDevice::claimedInterfaces() const {
     std::lock_guard lock(mutex_);
-    std::set<uint8_t> claimed;
-    for (const auto& [number, client] : claims_) {
-        if (umockdev_ioctl_client_get_connected(client)) {
-            claimed.insert(number);
-        }
-    }
-    return claimed;
+    return claims_.claimedByOpenClients();
 }
 
 UsbTraffic EmulatedUsbDevice::traffic() const {
@@ -202,10 +184,7 @@ bool EmulatedUsbDevice::inUse() const {
 void EmulatedUsbDevice::releaseAll() {
     std::lock_guard lock(mutex_);
     urbs_.releaseAll();
-    for (const auto& [number, client] : claims_) {
-        g_object_unref(client);
-    }
-    claims_.clear();
+    claims_.releaseAll();
     for (UMockdevIoctlClient* client : clients_) {
         g_object_unref(client);
     }
@@ -254,83 +233,14 @@ void EmulatedUsbDevice::handleIoctl(UMockdevIoctlClient* client) {
     case USBDEVFS_IOCTL:
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE:
-    case USBDEVFS_DISCONNECT_CLAIM: handleDriverIoctl(client, request); return;
+    case USBDEVFS_DISCONNECT_CLAIM:
+        if (unplugged_) {
+            finish(client, -1, ENODEV);
+        } else {
+            claims_.handleIoctl(client, request);
+        }
+        return;
     default: finish(client, -1, ENOTTY); return;
-    }
-}
-
-void EmulatedUsbDevice::handleDriverIoctl(UMockdevIoctlClient* client, unsigned request) {
-    if (unplugged_) {
-        finish(client, -1, ENODEV);
-        return;
-    }
-    switch (request) {
-    case USBDEVFS_GETDRIVER: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_getdriver>(client);
-        auto* query = reinterpret_cast<usbdevfs_getdriver*>(data->data);
-        const auto number = static_cast<uint8_t>(query->interface);
-        std::string driver = drivers_.contains(number) ? drivers_[number] : claims_.contains(number) ? "usbfs" : "";
-        if (driver.empty()) {
-            finish(client, -1, ENODATA);
-            return;
-        }
-        std::snprintf(query->driver, sizeof query->driver, "%s", driver.c_str());
-        finish(client, 0);
-        return;
-    }
-    case USBDEVFS_IOCTL: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_ioctl>(client);
-        auto* command = reinterpret_cast<usbdevfs_ioctl*>(data->data);
-        const auto number = static_cast<uint8_t>(command->ifno);
-        if (command->ioctl_code == static_cast<int>(USBDEVFS_DISCONNECT)) {
-            if (drivers_.erase(number) > 0) {
-                finish(client, 0);
-            } else {
-                finish(client, -1, ENODATA);
-            }
-        } else if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
-            // A claimed interface keeps its claim: the driver cannot bind to it.
-            if (claims_.contains(number)) {
-                finish(client, -1, EBUSY);
-            } else {
-                if (description_.hid && description_.hid->mi == number) {
-                    drivers_[number] = "usbhid";
-                }
-                finish(client, 0);
-            }
-        } else {
-            finish(client, -1, ENOTTY);
-        }
-        return;
-    }
-    case USBDEVFS_DISCONNECT_CLAIM: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_disconnect_claim>(client);
-        const auto number = static_cast<uint8_t>(reinterpret_cast<usbdevfs_disconnect_claim*>(data->data)->interface);
-        drivers_.erase(number);
-        claim(number, client);
-        finish(client, 0);
-        return;
-    }
-    default: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<unsigned int>(client);
-        const auto number = static_cast<uint8_t>(*reinterpret_cast<unsigned int*>(data->data));
-        const auto existing = claims_.find(number);
-        if (request == USBDEVFS_CLAIMINTERFACE) {
-            if (drivers_.contains(number) || (existing != claims_.end() && existing->second != client)) {
-                finish(client, -1, EBUSY);
-                return;
-            }
-            claim(number, client);
-            finish(client, 0);
-        } else if (existing == claims_.end() || existing->second != client) {
-            finish(client, -1, EINVAL);
-        } else {
-            g_object_unref(existing->second);
-            claims_.erase(existing);
-            finish(client, 0);
-        }
-        return;
-    }
     }
 }
 
@@ -479,21 +389,7 @@ void EmulatedUsbDevice::deliverReports() { traffic_.interruptReports += urbs_.de
 void EmulatedUsbDevice::purgeClosedClients() {
     // umockdev reports no closed descriptor; a client whose fd went is found here.
     urbs_.purgeClosedClients();
-    std::erase_if(claims_, [](const auto& claim) {
-        if (umockdev_ioctl_client_get_connected(claim.second)) {
-            return false;
-        }
-        g_object_unref(claim.second);
-        return true;
-    });
-}
-
-void EmulatedUsbDevice::claim(uint8_t interfaceNumber, UMockdevIoctlClient* client) {
-    const auto previous = claims_.find(interfaceNumber);
-    if (previous != claims_.end()) {
-        g_object_unref(previous->second);
-    }
-    claims_[interfaceNumber] = UMOCKDEV_IOCTL_CLIENT(g_object_ref(client));
+    claims_.purgeClosedClients();
 }
 
 }  // namespace kxemu

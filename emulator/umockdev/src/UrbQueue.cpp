@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "UsbfsIoctl.hpp"
+
 namespace kxemu {
 
 namespace {
@@ -95,8 +97,7 @@ bool UrbQueue::reap(UMockdevIoctlClient* client) {
     ready_.erase(found);
     updatePollState();
     // The client's pointer to its URB; setting it flushes the URB and its buffer back.
-    g_autoptr(UMockdevIoctlData) pointer =
-        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
+    g_autoptr(UMockdevIoctlData) pointer = resolveArgument<void*>(client);
     umockdev_ioctl_data_set_ptr(pointer, 0, pending.data);
     pending.release();
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kxemu/CameraDescription.hpp"
+#include "kxemu/InterfaceClaims.hpp"
 #include "kxemu/MotionClock.hpp"
 #include "kxemu/MotionReport.hpp"
 #include "kxemu/UrbQueue.hpp"
@@ -112,14 +113,12 @@ private:
     void submitUrb(UMockdevIoctlClient* client);
     void reapUrb(UMockdevIoctlClient* client);
     void discardUrb(UMockdevIoctlClient* client);
-    void handleDriverIoctl(UMockdevIoctlClient* client, unsigned request);
     // The status of the control transfer; its data stage is answered in `data`.
     int answerControl(const uint8_t* setup, uint8_t* data, int capacity, int& actual);
     bool takeFault(UsbTransfer transfer, UsbFault& fault);
     void deliverReports();
     void onMotionReportDue(std::vector<uint8_t> report);
     void purgeClosedClients();
-    void claim(uint8_t interfaceNumber, UMockdevIoctlClient* client);  // references the client
 
     const UsbDeviceDescription description_;
     const uint8_t address_;
@@ -133,8 +132,7 @@ private:
     std::deque<std::vector<uint8_t>> reports_;  // HID reports not yet asked for
     std::map<UsbTransfer, FaultPlan> faults_;
     std::map<uint8_t, std::vector<uint8_t>> stringOverrides_;
-    std::map<uint8_t, std::string> drivers_;
-    std::map<uint8_t, UMockdevIoctlClient*> claims_;
+    InterfaceClaims claims_;
     std::vector<UMockdevIoctlClient*> clients_;  // every client that connected, referenced
     std::shared_ptr<VendorControlEndpoint> vendorEndpoint_;
     std::vector<uint8_t> bulkData_;
