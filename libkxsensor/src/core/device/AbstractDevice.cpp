@@ -237,14 +237,19 @@ bool AbstractDevice::depthMirrored() {
     });
 }
 
-bool AbstractDevice::colorMirrored() {
+ISensor& AbstractDevice::colorSensor() {
     const std::shared_ptr<ISensor> color = getSensor(KX_SENSOR_COLOR);
     if (!color) {
         throw unsupported_operation_exception(kUnsupportedOperation);
     }
+    return *color;
+}
+
+bool AbstractDevice::colorMirrored() {
+    ISensor& color = colorSensor();
     return flagIsOne([&] {
         int32_t roll = 0;
-        color->getProperty(KX_SENSOR_PROPERTY_ROLL_INT, &roll);
+        color.getProperty(KX_SENSOR_PROPERTY_ROLL_INT, &roll);
         return roll;
     });
 }
