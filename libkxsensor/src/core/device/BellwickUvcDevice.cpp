@@ -53,8 +53,7 @@ void BellwickUvcDevice::resetDepthProcessParam() { resetTofDepthProcessParam(dep
 
 void BellwickUvcDevice::initSensors() {
     const auto over = [this](uint16_t mi) -> std::shared_ptr<pal::UvcDevice> {
-        const pal::UvcDeviceInfo* record =
-            firstUvcInterface([mi](const pal::UvcDeviceInfo& r) { return r.mi == mi; });
+        const pal::UvcDeviceInfo* record = firstUvcInterface([mi](const pal::UvcDeviceInfo& r) { return r.mi == mi; });
         return record == nullptr ? nullptr : platform_->createUvcDevice(*record);
     };
     addSensor("createDepthSensor failed!", [&]() -> std::shared_ptr<ISensor> {
@@ -83,8 +82,7 @@ bool BellwickUvcDevice::deviceUpgrade(std::string path, UpgradeCallback callback
 
 bool BellwickUvcDevice::sendFile(std::string sourcePath, std::string destinationPath, FileTransferCallback callback,
                                  bool async) {
-    return transfers_.sendFile(command_, std::move(sourcePath), std::move(destinationPath), std::move(callback),
-                               async);
+    return transfers_.sendFile(command_, std::move(sourcePath), std::move(destinationPath), std::move(callback), async);
 }
 
 }  // namespace libkxsensor

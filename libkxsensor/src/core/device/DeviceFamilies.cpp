@@ -12,10 +12,8 @@ namespace libkxsensor {
 
 std::vector<DeviceFamily> deviceFamilies() {
     return {
-        {quiloUvcPids, deviceMaker<QuiloUvcDevice>()},
-        {tofDevicePids, deviceMaker<TofUvcDevice>()},
-        {bellwickPids, deviceMaker<BellwickUvcDevice>()},
-        {bootDevicePids, deviceMaker<BootDevice>()},
+        {quiloUvcPids, deviceMaker<QuiloUvcDevice>()},    {tofDevicePids, deviceMaker<TofUvcDevice>()},
+        {bellwickPids, deviceMaker<BellwickUvcDevice>()}, {bootDevicePids, deviceMaker<BootDevice>()},
         {quilo2Pids, deviceMaker<Quilo2Device>()},
     };
 }

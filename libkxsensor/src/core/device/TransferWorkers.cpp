@@ -82,8 +82,8 @@ TransferWorkers::TransferWorkers(StatusReader readStatus, TransferPacing pacing)
 
 TransferWorkers::~TransferWorkers() { stop(); }
 
-bool TransferWorkers::deviceUpgrade(std::shared_ptr<DeviceCommand> command, std::string path,
-                                    UpgradeCallback callback, bool async) {
+bool TransferWorkers::deviceUpgrade(std::shared_ptr<DeviceCommand> command, std::string path, UpgradeCallback callback,
+                                    bool async) {
     const Job job{0,
                   KX_UPGRADE_STAT_TRANSFERRING,
                   "firmware file transfering ...",
@@ -162,7 +162,8 @@ bool sendOverBulk(DeviceCommand& command, const std::string& srcPath, const std:
         }
         command.sendFileData(buffer.data(), static_cast<int32_t>(count));
         sent += static_cast<uint64_t>(count);
-        progress(static_cast<uint8_t>(static_cast<int>(static_cast<float>(sent) / static_cast<float>(fileSize) * 100.0)));
+        progress(
+            static_cast<uint8_t>(static_cast<int>(static_cast<float>(sent) / static_cast<float>(fileSize) * 100.0)));
         if (!busy.load()) {
             stopped = true;
             break;
@@ -204,9 +205,9 @@ bool TransferWorkers::start(const Job& job, std::shared_ptr<DeviceCommand> comma
             if (!command) {
                 throw std::runtime_error("protocol not set");
             }
-            const bool sent = sendOverBulk(*command, srcPath, dstPath, job.bulkKind, shared->busy, [&](uint8_t percent) {
-                reporter(job.sendingState, job.sendingMessage, percent);
-            });
+            const bool sent =
+                sendOverBulk(*command, srcPath, dstPath, job.bulkKind, shared->busy,
+                             [&](uint8_t percent) { reporter(job.sendingState, job.sendingMessage, percent); });
             // A stopped transfer polls nothing: the device is going.
             ended = !sent || !shared->busy.load();
             for (unsigned poll = 0; !ended && poll < job.polls; ++poll) {

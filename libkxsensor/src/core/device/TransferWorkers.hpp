@@ -42,8 +42,7 @@ public:
     TransferWorkers(const TransferWorkers&) = delete;
     TransferWorkers& operator=(const TransferWorkers&) = delete;
 
-    bool deviceUpgrade(std::shared_ptr<DeviceCommand> command, std::string path, UpgradeCallback callback,
-                       bool async);
+    bool deviceUpgrade(std::shared_ptr<DeviceCommand> command, std::string path, UpgradeCallback callback, bool async);
     bool sendFile(std::shared_ptr<DeviceCommand> command, std::string srcPath, std::string dstPath,
                   FileTransferCallback callback, bool async);
 
