@@ -158,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "check status timeout!"}),
     [](const ::testing::TestParamInfo<PollingCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DeviceTransfers, ADestinationPathLongerThanItsFieldFailsBeforeAnyDataIsSent) {
+    const uint64_t bulkBefore = camera_->usbDevice(0)->traffic().bulkTransfers;
+    EXPECT_TRUE(device_->sendFile(fileOf(2964), "/" + std::string(130, 'p'), recorder_.file(), false));
+    EXPECT_THAT(recorder_.reports(), ElementsAre(TransferReport{-6, "file transfer failed!", 0}));
+    EXPECT_EQ(camera_->usbDevice(0)->traffic().bulkTransfers, bulkBefore);
+    EXPECT_TRUE(device_->sendFile(fileOf(10), "/" + std::string(129, 'p'), recorder_.file(), false));
+    EXPECT_EQ(recorder_.states().back(), 1);
+}
+
 TEST_F(DeviceTransfers, ASecondTransferWhileOneRunsIsRefusedAsBusy) {
     kxtest::Gate gate;
     const std::string path = fileOf(2000);

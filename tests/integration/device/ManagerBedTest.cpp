@@ -1,7 +1,12 @@
 // The device manager test bed: short pacing, the manager and the lookup of listed cameras.
 #include "ManagerBedTest.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "common/LittleEndian.hpp"
+#include "core/command/WireFormat.hpp"
 
 #include "kxtest/WatcherWindow.hpp"
 
@@ -46,6 +51,14 @@ std::shared_ptr<DeviceInfo> ManagerBedTest::listed(int32_t pid, const std::strin
 std::shared_ptr<IDevice> ManagerBedTest::open(int32_t pid, const std::string& serial) {
     const std::shared_ptr<DeviceInfo> info = listed(pid, serial);
     return info ? manager_->createDevice(info) : nullptr;
+}
+
+bool deviceTimeWritten(const kxemu::ProtocolEngine& engine) {
+    const auto exchanges = engine.exchanges();
+    return std::any_of(exchanges.begin(), exchanges.end(), [](const kxemu::ExchangeRecord& e) {
+        return e.opcode == static_cast<uint16_t>(wire::Opcode::SetStructuredData) &&
+               readU32(e.payload.data()) == KX_DATA_TYPE_DEVICE_TIME;
+    });
 }
 
 }  // namespace kxtest

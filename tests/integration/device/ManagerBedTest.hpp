@@ -9,6 +9,7 @@
 #include "PlatformBedTest.hpp"
 #include "core/DeviceManager.hpp"
 #include "core/device/TransferPacing.hpp"
+#include "kxemu/ProtocolEngine.hpp"
 
 namespace kxtest {
 
@@ -28,5 +29,8 @@ protected:
 
     std::shared_ptr<libkxsensor::DeviceManager> manager_;
 };
+
+// Whether the camera was sent a device time (structured data 1037).
+bool deviceTimeWritten(const kxemu::ProtocolEngine& engine);
 
 }  // namespace kxtest

@@ -142,16 +142,9 @@ TEST_F(QuiloFamilies, TheManagerSynchronisesTheClocksOfOpenQuilo2Cameras) {
 
     manager_->enableMultiDeviceSync(0);
 
-    const auto timeWritten = [](const kxemu::ProtocolEngine& engine) {
-        const auto exchanges = engine.exchanges();
-        return std::any_of(exchanges.begin(), exchanges.end(), [](const kxemu::ExchangeRecord& e) {
-            return e.opcode == static_cast<uint16_t>(Opcode::SetStructuredData) &&
-                   readU32(e.payload.data()) == KX_DATA_TYPE_DEVICE_TIME;
-        });
-    };
-    EXPECT_TRUE(timeWritten(*first.engine()));
-    EXPECT_TRUE(timeWritten(*second.engine()));
-    EXPECT_FALSE(timeWritten(*quilo.engine()));
+    EXPECT_TRUE(kxtest::deviceTimeWritten(*first.engine()));
+    EXPECT_TRUE(kxtest::deviceTimeWritten(*second.engine()));
+    EXPECT_FALSE(kxtest::deviceTimeWritten(*quilo.engine()));
 }
 
 }  // namespace

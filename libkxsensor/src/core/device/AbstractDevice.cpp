@@ -13,6 +13,7 @@
 #include "core/command/HpStatus.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "core/device/CameraParameters.hpp"
+#include "core/device/ThreadEnd.hpp"
 #include "core/sensor/ISensor.hpp"
 #include "platform/pal/KxPal.hpp"
 
@@ -300,15 +301,8 @@ void AbstractDevice::stopStateMonitor() {
         stopMonitor_ = true;
     }
     monitorWake_.notify_all();
-    if (!stateMonitor_.joinable()) {
-        return;
-    }
-    if (stateMonitor_.get_id() == std::this_thread::get_id()) {
-        // The last reference went on the monitor itself: it ends once its body returns.
-        stateMonitor_.detach();
-    } else {
-        stateMonitor_.join();
-    }
+    // When the last reference went on the monitor itself, it ends once its body returns.
+    joinOrLetGo(stateMonitor_);
 }
 
 }  // namespace libkxsensor

@@ -3,9 +3,7 @@
 
 #include <stdexcept>
 
-#include "core/command/DeviceCommand.hpp"
-#include "core/command/VendorUsbBulkFileTransfer.hpp"
-#include "core/device/TofDepthDefaults.hpp"
+#include "core/device/CommandChannel.hpp"
 #include "core/device/firmware/IFirmware.hpp"
 #include "core/sensor/UvcDepthSensor.hpp"
 #include "core/sensor/UvcIrSensor.hpp"
@@ -16,40 +14,13 @@ namespace libkxsensor {
 
 BellwickUvcDevice::BellwickUvcDevice(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
                                      const std::shared_ptr<DeviceInfo>& info)
-    : AbstractDevice(std::move(manager), std::move(platform), info),
-      transfers_([this](uint32_t id, void* data, uint32_t* size) { getStructuredData(id, data, size); },
-                 transferPacing()) {
-    initProperties();
-    initCommand();
-    resetDepthProcessParam();
-    initSensors();
-    startDeviceStateMonitor(transferPacing().monitorPeriod);
+    : BulkTransferDevice(std::move(manager), std::move(platform), info) {
+    build();
 }
 
-BellwickUvcDevice::~BellwickUvcDevice() {
-    transfers_.stop();
-    stopStateMonitor();
-}
+BellwickUvcDevice::~BellwickUvcDevice() { stopThreads(); }
 
-void BellwickUvcDevice::initCommand() {
-    if (deviceInfo_->usbInfos.empty()) {
-        throw std::runtime_error("create vendor command failed.");
-    }
-    for (const pal::UsbDeviceInfo& record : deviceInfo_->usbInfos) {
-        std::shared_ptr<pal::VendorDevice> vendor = platform_->createUsbDevice(record);
-        // An empty result is no vendor interface: it gives no channel.
-        if (!vendor) {
-            continue;
-        }
-        command_ = std::make_shared<DeviceCommand>();
-        command_->setBulkFileTransfer(std::make_shared<VendorUsbBulkFileTransfer>(vendor));
-    }
-    if (!command_) {
-        throw std::runtime_error("create vendor command failed.");
-    }
-}
-
-void BellwickUvcDevice::resetDepthProcessParam() { resetTofDepthProcessParam(depthProcessParam_); }
+void BellwickUvcDevice::initCommand() { command_ = lastVendorCommand<void>(*platform_, deviceInfo_->usbInfos); }
 
 void BellwickUvcDevice::initSensors() {
     const auto over = [this](uint16_t mi) -> std::shared_ptr<pal::UvcDevice> {
@@ -74,15 +45,6 @@ void BellwickUvcDevice::checkFirmware(const std::shared_ptr<IFirmware>& firmware
     if (!firmware->isValid()) {
         throw std::runtime_error("firmware is not valid ");
     }
-}
-
-bool BellwickUvcDevice::deviceUpgrade(std::string path, UpgradeCallback callback, bool async) {
-    return transfers_.deviceUpgrade(command_, std::move(path), std::move(callback), async);
-}
-
-bool BellwickUvcDevice::sendFile(std::string sourcePath, std::string destinationPath, FileTransferCallback callback,
-                                 bool async) {
-    return transfers_.sendFile(command_, std::move(sourcePath), std::move(destinationPath), std::move(callback), async);
 }
 
 }  // namespace libkxsensor

@@ -3,8 +3,7 @@
 
 #include <memory>
 
-#include "core/device/AbstractDevice.hpp"
-#include "core/device/TransferWorkers.hpp"
+#include "core/device/BulkTransferDevice.hpp"
 
 namespace libkxsensor {
 
@@ -15,28 +14,20 @@ class IFirmware;
 // is empty, so every request is refused, and a transfer sends its file and then cannot read the
 // camera's status: it ends with the time-out report, never with a success. Runs the transfer
 // workers and the device-state monitor.
-class BellwickUvcDevice final : public AbstractDevice {
+class BellwickUvcDevice final : public BulkTransferDevice {
 public:
     BellwickUvcDevice(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
                       const std::shared_ptr<DeviceInfo>& info);
     // Stops a running transfer and the monitor before the members go.
     ~BellwickUvcDevice() override;
 
-    bool deviceUpgrade(std::string path, UpgradeCallback callback, bool async) override;
-    bool sendFile(std::string sourcePath, std::string destinationPath, FileTransferCallback callback,
-                  bool async) override;
-
     // Raises std::runtime_error "firmware is not valid " when the image is not valid.
     void checkFirmware(const std::shared_ptr<IFirmware>& firmware);
 
 private:
-    void resetDepthProcessParam() override;
     void initCommand() override;
     void initSensors() override;
     void initProperties() override { properties_.clear(); }
-    void loadDefaultStreamProfiles() override {}
-
-    TransferWorkers transfers_;
 };
 
 }  // namespace libkxsensor

@@ -11,7 +11,6 @@
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "core/device/ColorRoll.hpp"
 #include "core/device/CommandChannel.hpp"
-#include "core/device/TofDepthDefaults.hpp"
 #include "core/sensor/TofUvcDepthSensor.hpp"
 #include "core/sensor/UvcIrSensor.hpp"
 #include "core/sensor/UvcRgbSensor.hpp"
@@ -34,20 +33,11 @@ std::function<bool(const pal::UvcDeviceInfo&)> interfaceNumber(uint16_t mi) {
 
 TofUvcDevice::TofUvcDevice(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
                            const std::shared_ptr<DeviceInfo>& info)
-    : AbstractDevice(std::move(manager), std::move(platform), info),
-      transfers_([this](uint32_t id, void* data, uint32_t* size) { getStructuredData(id, data, size); },
-                 transferPacing()) {
-    initProperties();
-    initCommand();
-    resetDepthProcessParam();
-    initSensors();
-    startDeviceStateMonitor(transferPacing().monitorPeriod);
+    : BulkTransferDevice(std::move(manager), std::move(platform), info) {
+    build();
 }
 
-TofUvcDevice::~TofUvcDevice() {
-    transfers_.stop();
-    stopStateMonitor();
-}
+TofUvcDevice::~TofUvcDevice() { stopThreads(); }
 
 void TofUvcDevice::initProperties() {
     addProperties({{3, "rw"},    {5, "rw"},    {13, "rw"},   {14, "rw"},   {18, "rw"},   {81, "rw"},   {82, "rw"},
@@ -99,8 +89,6 @@ std::shared_ptr<pal::UvcDevice> TofUvcDevice::depthUvcDevice(const pal::UvcDevic
     }
     return depthUvcDevice_;
 }
-
-void TofUvcDevice::resetDepthProcessParam() { resetTofDepthProcessParam(depthProcessParam_); }
 
 void TofUvcDevice::initSensors() {
     addSensor("createDepthSensor failed!", [this]() -> std::shared_ptr<ISensor> {
@@ -166,15 +154,6 @@ void TofUvcDevice::setDeviceProperty(uint32_t id, uint32_t value) {
     if (changed != roll) {
         color.setProperty(KX_SENSOR_PROPERTY_ROLL_INT, changed);
     }
-}
-
-bool TofUvcDevice::deviceUpgrade(std::string path, UpgradeCallback callback, bool async) {
-    return transfers_.deviceUpgrade(command_, std::move(path), std::move(callback), async);
-}
-
-bool TofUvcDevice::sendFile(std::string sourcePath, std::string destinationPath, FileTransferCallback callback,
-                            bool async) {
-    return transfers_.sendFile(command_, std::move(sourcePath), std::move(destinationPath), std::move(callback), async);
 }
 
 }  // namespace libkxsensor

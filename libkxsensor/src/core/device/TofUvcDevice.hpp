@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/device/AbstractDevice.hpp"
-#include "core/device/TransferWorkers.hpp"
+#include "core/device/BulkTransferDevice.hpp"
 
 namespace libkxsensor {
 
@@ -18,7 +17,7 @@ class UvcDevice;
 // over the depth interface's extension unit when the camera shows no vendor interface (or it
 // does not open). Depth, IR and colour stream over UVC, the accelerometer and the gyroscope over
 // one HID device. Runs the transfer workers and the device-state monitor.
-class TofUvcDevice final : public AbstractDevice {
+class TofUvcDevice final : public BulkTransferDevice {
 public:
     TofUvcDevice(std::shared_ptr<DeviceManager> manager, std::shared_ptr<pal::KxPal> platform,
                  const std::shared_ptr<DeviceInfo>& info);
@@ -31,24 +30,18 @@ public:
     void getDeviceProperty(uint32_t id, uint32_t* value) override;
 
     bool isSyncDeviceTimeSupported() override { return true; }
-    bool deviceUpgrade(std::string path, UpgradeCallback callback, bool async) override;
-    bool sendFile(std::string sourcePath, std::string destinationPath, FileTransferCallback callback,
-                  bool async) override;
 
     KXCameraIntrinsic getCameraIntrinsic(kx_sensor_type type) override { return readCameraIntrinsic(type); }
     KXCameraDistortion getCameraDistortion(kx_sensor_type type) override { return readCameraDistortion(type); }
     KXD2CTransform getD2CTransform() override { return readD2CTransform(); }
 
 private:
-    void resetDepthProcessParam() override;
     void initCommand() override;
     void initSensors() override;
     void initProperties() override;
-    void loadDefaultStreamProfiles() override {}
     // The depth interface's device, opened once for the extension unit and the depth sensor.
     std::shared_ptr<pal::UvcDevice> depthUvcDevice(const pal::UvcDeviceInfo& record);
 
-    TransferWorkers transfers_;
     std::shared_ptr<pal::UvcDevice> depthUvcDevice_;
     std::shared_ptr<pal::HidDevice> hidDevice_;
 };

@@ -14,6 +14,7 @@
 #include "common/FileDigest.hpp"
 #include "common/LittleEndian.hpp"
 #include "core/command/DeviceCommand.hpp"
+#include "core/device/ThreadEnd.hpp"
 
 namespace libkxsensor {
 
@@ -61,6 +62,17 @@ StatusRecord parseStatus(const std::array<uint8_t, TransferWorkers::kStatusRecor
     return record;
 }
 
+// The callback of an upgrade or a file transfer as a report; empty for an empty callback.
+template <class State>
+TransferWorkers::Report reportOf(std::function<void(State, const char*, uint8_t)> callback) {
+    if (!callback) {
+        return nullptr;
+    }
+    return [callback = std::move(callback)](int32_t state, const char* message, uint8_t percent) {
+        callback(static_cast<State>(state), message, percent);
+    };
+}
+
 // Calls the report; one that throws ends the transfer as a failure.
 class Reporter {
 public:
@@ -95,13 +107,7 @@ bool TransferWorkers::deviceUpgrade(std::shared_ptr<DeviceCommand> command, std:
                   pacing_.upgradePolls,
                   pacing_.upgradePollInterval,
                   KX_UPGRADE_ERR_TIMEOUT};
-    Report report;
-    if (callback) {
-        report = [callback = std::move(callback)](int32_t state, const char* message, uint8_t percent) {
-            callback(static_cast<KXUpgradeState>(state), message, percent);
-        };
-    }
-    return start(job, std::move(command), std::move(path), "", std::move(report), async);
+    return start(job, std::move(command), std::move(path), "", reportOf(std::move(callback)), async);
 }
 
 bool TransferWorkers::sendFile(std::shared_ptr<DeviceCommand> command, std::string srcPath, std::string dstPath,
@@ -117,13 +123,7 @@ bool TransferWorkers::sendFile(std::shared_ptr<DeviceCommand> command, std::stri
                   pacing_.filePolls,
                   pacing_.filePollInterval,
                   KX_FILE_TRAN_ERR_FAILED};
-    Report report;
-    if (callback) {
-        report = [callback = std::move(callback)](int32_t state, const char* message, uint8_t percent) {
-            callback(static_cast<KXFileTranState>(state), message, percent);
-        };
-    }
-    return start(job, std::move(command), std::move(srcPath), std::move(dstPath), std::move(report), async);
+    return start(job, std::move(command), std::move(srcPath), std::move(dstPath), reportOf(std::move(callback)), async);
 }
 
 namespace {
@@ -260,14 +260,7 @@ void TransferWorkers::stop() {
     }
     shared_->wake.notify_all();
     std::lock_guard lock(threadMutex_);
-    if (!transferThread_.joinable()) {
-        return;
-    }
-    if (transferThread_.get_id() == std::this_thread::get_id()) {
-        transferThread_.detach();
-    } else {
-        transferThread_.join();
-    }
+    joinOrLetGo(transferThread_);
 }
 
 }  // namespace libkxsensor
