@@ -173,8 +173,8 @@ TEST_F(DeviceTransfers, ASecondTransferWhileOneRunsIsRefusedAsBusy) {
     ASSERT_TRUE(device_->sendFile(
         path, "/a",
         [&](KXFileTranState s, const char* m, uint8_t p) {
-            recorder_.record(s, m, p);
             gate.wait();
+            recorder_.record(s, m, p);
         },
         true));
     ASSERT_TRUE(gate.waitUntilHeld(1));

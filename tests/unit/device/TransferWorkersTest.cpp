@@ -1,6 +1,7 @@
 // The transfer workers over a recording command channel and a scripted status record: the send
 // phase, the polling rules, busy refusals, stops and failures.
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -296,22 +296,19 @@ TEST_F(Workers, ASecondTransferWhileOneRunsIsRefusedAsBusyAndTheFirstGoesOn) {
 }
 
 TEST_F(Workers, AStopDuringTheSendPhaseSendsTheEndPacketAndPollsNothing) {
-    kxtest::Gate stopping;
     auto workers = make(scriptedReader());
-    std::thread stopper;
+    std::atomic<bool> reported{false};
     ASSERT_TRUE(workers->sendFile(
         command_, file(988 * 10), "/x",
         [&](KXFileTranState s, const char* m, uint8_t p) {
             record(s, m, p);
-            if (!stopper.joinable()) {
-                stopper = std::thread([&] { workers->stop(); });
-                // The stop clears the flag before it waits for this thread.
-                EXPECT_TRUE(kxtest::eventually([&] { return !workers->busy(); }));
-            }
+            reported = true;
+            // The stop clears the flag before it waits for this thread.
+            EXPECT_TRUE(kxtest::eventually([&] { return !workers->busy(); }));
         },
         true));
-    ASSERT_TRUE(kxtest::eventually([&] { return stopper.joinable(); }));
-    stopper.join();
+    ASSERT_TRUE(kxtest::eventually([&] { return reported.load(); }));
+    workers->stop();
     EXPECT_THAT(command_->kinds(), ElementsAre(Packet::Info, Packet::Data, Packet::End));
     EXPECT_EQ(polls(), 0u);
     EXPECT_THAT(states(), ElementsAre(2));
