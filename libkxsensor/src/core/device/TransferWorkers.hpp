@@ -26,7 +26,7 @@ class DeviceCommand;
 // cuts the transfer short, so a stop is never undone. Exceptions on the worker, the callbacks'
 // included, end the transfer with a failure report.
 //
-// Locks: threadMutex_ (the worker slot) is taken before the shared state's mutex (the waits).
+// Locks: threadMutex_ (the worker slot) and the shared state's mutex (the waits) are never held together.
 class TransferWorkers {
 public:
     // Reads structured data the way the device does, its property table first.
