@@ -1,6 +1,7 @@
 // File transfers, upgrades and the device-state monitor of the time-of-flight family end to end:
 // the bulk packets reach the emulated camera over the real libusb, which checks them, and the
 // status records it keeps (or a script puts in their place) decide how each transfer ends.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "ManagerBedTest.hpp"
 #include "TransferRecorder.hpp"
+#include "common/LittleEndian.hpp"
 #include "core/command/WireFormat.hpp"
 #include "kxemu/BulkFileReceiver.hpp"
 #include "kxemu/CameraRecords.hpp"
@@ -253,6 +255,29 @@ TEST_F(DeviceStateMonitor, AFailedReadOrCallbackIsLoggedAndTheStateIsReportedAga
     ASSERT_TRUE(kxtest::eventually([&] { return codes().size() == 1; }));
     EXPECT_EQ(calls.load(), 2);
     EXPECT_GE(log.find("get device state failed!", google::GLOG_ERROR).size(), 2u);
+}
+
+TEST_F(DeviceStateMonitor, WithoutACallbackTheMonitorReadsNothing) {
+    const auto stateReads = [&] {
+        const auto exchanges = camera_->engine()->exchanges();
+        return std::count_if(exchanges.begin(), exchanges.end(), [](const kxemu::ExchangeRecord& e) {
+            return e.opcode == kGetStructuredData && readU32(e.payload.data()) == kxemu::kDeviceStateId;
+        });
+    };
+    const uint32_t id = device_->setDeviceStateChangedCallback([](DEVICE_STATE) {});
+    ASSERT_TRUE(kxtest::eventually([&] { return stateReads() > 0; }));
+    device_->removeDeviceStateChangedCallback(id);
+    // Requests of our own pace the test: each takes far longer than a monitor period.
+    const auto requests = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t value = 0;
+            device_->getDeviceProperty(KX_DEVICE_PROPERTY_EMITTER_BOOL, &value);
+        }
+    };
+    requests(5);  // a cycle that saw the callback ends
+    camera_->engine()->clearLog();
+    requests(50);
+    EXPECT_EQ(stateReads(), 0);
 }
 
 TEST_F(DeviceStateMonitor, NoCallbackRunsOnceTheDeviceIsDestroyed) {
