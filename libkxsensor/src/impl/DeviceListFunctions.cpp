@@ -7,6 +7,7 @@
 #include "common/Types.hpp"
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
+#include "impl/OpenDevice.hpp"
 
 using libkxsensor::DeviceInfo;
 using libkxsensor::api::ApiCall;
@@ -70,11 +71,7 @@ kx_device* kx_get_device(kx_device_list* list, uint32_t index, kx_error** error)
             return nullptr;
         }
         auto handle = std::make_unique<kx_device>();
-        handle->device = list->manager->createDevice(infos[index]);
-        // The manager opens nothing for a product id that no device class serves.
-        if (!handle->device) {
-            throw libkxsensor::unsupported_operation_exception("No device class serves this camera!");
-        }
+        handle->device = libkxsensor::api::openDevice(*list->manager, infos[index]);
         return handle.release();
     });
 }
