@@ -71,6 +71,8 @@ void Sensor::start(std::shared_ptr<StreamProfile> profile, FrameCallback callbac
             throw libkxsensor::invalid_value_exception("callback is NULL!");
         }
         libkxsensor::ISensor& sensor = *impl_->sensor;
+        // The profile list is read once per sensor.
+        sensor.init();
         const std::shared_ptr<libkxsensor::StreamProfile> chosen =
             profileToStart(sensor, profile && profile->impl_ ? profile->impl_->profile : nullptr);
         libkxsensor::FrameCallback adapter = libkxsensor::api::classFrameAdapter(std::move(callback));
