@@ -1,4 +1,4 @@
-// The C++ side of the consumer: each check uses the installed SDK as an application does and
+// The C++ side of the consumer, run over emulated cameras: each check uses the installed SDK as an application does and
 // reports what did not behave on standard error; the exit status is 1 when any check failed.
 #include <cstdio>
 #include <fstream>
@@ -7,6 +7,7 @@
 
 #include <kavrix/XmlConfig.hpp>
 
+#include "ClassChecks.hpp"
 #include "FlatChecks.h"
 
 namespace {
@@ -47,6 +48,7 @@ void checkConfigurationStore() {
 
 int main() {
     failures += kxConsumerFlatChecks();
+    failures += kxConsumerClassChecks();
     checkConfigurationStore();
     return failures == 0 ? 0 : 1;
 }
