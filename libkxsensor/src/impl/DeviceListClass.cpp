@@ -1,26 +1,15 @@
 // kx::DeviceList: a snapshot of the attached cameras, and opening one of them.
-#include <stdexcept>
-
 #include <kavrix/Device.hpp>
 
 #include "impl/ClassCall.hpp"
 #include "impl/ClassHolders.hpp"
+#include "impl/ListEntry.hpp"
 #include "impl/OpenDevice.hpp"
 
 using libkxsensor::api::ClassCall;
+using libkxsensor::api::entryAt;
 
 namespace kx {
-
-namespace {
-
-const libkxsensor::DeviceInfo& entryAt(const DeviceListImpl& list, uint32_t index) {
-    if (index >= list.infos.size()) {
-        throw std::runtime_error("index out of range!");
-    }
-    return *list.infos[index];
-}
-
-}  // namespace
 
 DeviceList::DeviceList(std::unique_ptr<DeviceListImpl> impl) : impl_(std::move(impl)) {}
 
@@ -28,13 +17,13 @@ DeviceList::~DeviceList() = default;
 
 uint32_t DeviceList::deviceCount() { return static_cast<uint32_t>(impl_->infos.size()); }
 
-const char* DeviceList::name(uint32_t index) { return entryAt(*impl_, index).name.c_str(); }
+const char* DeviceList::name(uint32_t index) { return entryAt(impl_->infos, index)->name.c_str(); }
 
-int32_t DeviceList::pid(uint32_t index) { return entryAt(*impl_, index).pid; }
+int32_t DeviceList::pid(uint32_t index) { return entryAt(impl_->infos, index)->pid; }
 
-int32_t DeviceList::vid(uint32_t index) { return entryAt(*impl_, index).vid; }
+int32_t DeviceList::vid(uint32_t index) { return entryAt(impl_->infos, index)->vid; }
 
-const char* DeviceList::uid(uint32_t index) { return entryAt(*impl_, index).uid.c_str(); }
+const char* DeviceList::uid(uint32_t index) { return entryAt(impl_->infos, index)->uid.c_str(); }
 
 std::shared_ptr<Device> DeviceList::getDevice(uint32_t index) {
     return ClassCall("kx::DeviceList::getDevice", "index", index).run([&]() -> std::shared_ptr<Device> {

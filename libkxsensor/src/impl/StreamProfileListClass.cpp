@@ -1,9 +1,8 @@
 // kx::StreamProfileList: the profiles of a sensor or a pipeline.
-#include <stdexcept>
-
 #include <kavrix/StreamProfile.hpp>
 
 #include "impl/ClassHolders.hpp"
+#include "impl/ListEntry.hpp"
 
 namespace kx {
 
@@ -14,10 +13,8 @@ StreamProfileList::~StreamProfileList() = default;
 uint32_t StreamProfileList::count() { return static_cast<uint32_t>(impl_->profiles.size()); }
 
 std::shared_ptr<StreamProfile> StreamProfileList::getProfile(uint32_t index) const {
-    if (index >= impl_->profiles.size()) {
-        throw std::runtime_error("index out of range!");
-    }
-    std::unique_ptr<StreamProfileImpl> profile(new StreamProfileImpl{impl_->profiles[index]});
+    std::unique_ptr<StreamProfileImpl> profile(
+        new StreamProfileImpl{libkxsensor::api::entryAt(impl_->profiles, index)});
     return std::make_shared<StreamProfile>(std::move(profile));
 }
 

@@ -3,6 +3,8 @@
 // errors that the library throws (kx::Error, standard exceptions and the library's own).
 #include "ClassChecks.hpp"
 
+#include "Expect.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,15 +15,6 @@
 #include <kavrix/KavrixSDK.hpp>
 
 namespace {
-
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "consumer: %s\n", what);
-        ++failures;
-    }
-}
 
 void checkVersion() {
     expect(kx::Version::major() == 1 && kx::Version::minor() == 1 && kx::Version::patch() == 4,
@@ -131,7 +124,7 @@ void checkPipeline(const std::shared_ptr<kx::Device>& device) {
 
 }  // namespace
 
-int kxConsumerClassChecks() {
+void kxConsumerClassChecks() {
     checkVersion();
     try {
         kx::Context context;
@@ -158,11 +151,9 @@ int kxConsumerClassChecks() {
     } catch (const kx::Error& error) {
         std::fprintf(stderr, "consumer: %s failed: %s (%s)\n", error.getFunction(), error.getMessage().c_str(),
                      error.getArgs().c_str());
-        ++failures;
+        expect(false, "a class member threw kx::Error");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "consumer: unexpected exception: %s\n", error.what());
-        ++failures;
+        expect(false, "a class member threw a standard exception");
     }
-    std::printf("%d class check(s) failed\n", failures);
-    return failures;
 }

@@ -3,7 +3,7 @@
 #define KX_CONSUMER_CLASS_CHECKS_HPP
 
 // Runs the checks of the class interface over the emulated cameras the consumer runs with (a
-// Quilo and a Quilo2 camera); the number that failed, each reported on standard error.
-int kxConsumerClassChecks();
+// Quilo and a Quilo2 camera), each reported through expect.
+void kxConsumerClassChecks();
 
 #endif

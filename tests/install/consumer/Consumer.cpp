@@ -8,11 +8,14 @@
 #include <kavrix/XmlConfig.hpp>
 
 #include "ClassChecks.hpp"
+#include "Expect.hpp"
 #include "FlatChecks.h"
 
 namespace {
 
 int failures = 0;
+
+}  // namespace
 
 void expect(bool ok, const char* what) {
     if (!ok) {
@@ -20,6 +23,8 @@ void expect(bool ok, const char* what) {
         ++failures;
     }
 }
+
+namespace {
 
 class WriteCounter : public libkxsensor::ICallback {
 public:
@@ -48,7 +53,7 @@ void checkConfigurationStore() {
 
 int main() {
     failures += kxConsumerFlatChecks();
-    failures += kxConsumerClassChecks();
+    kxConsumerClassChecks();
     checkConfigurationStore();
     return failures == 0 ? 0 : 1;
 }
