@@ -80,6 +80,7 @@ TEST_F(ClassApi, ADeviceOpenTwiceIsAnErrorOfTheListAndAnIndexPastTheEndNoDevice)
 }
 
 TEST_F(ClassApi, APipelineDeliversTypedFrameSetsToItsCallbackAndStopsWithItsEnd) {
+    LogCapture log;
     std::shared_ptr<kx::Context> context = std::make_shared<kx::Context>();
     std::mutex mutex;
     std::vector<std::shared_ptr<kx::FrameSet>> sets;
@@ -98,11 +99,43 @@ TEST_F(ClassApi, APipelineDeliversTypedFrameSetsToItsCallbackAndStopsWithItsEnd)
         EXPECT_NE(pipeline.getConfig(), nullptr);
     }
     // The pipeline is gone with its streams; the sets it handed out stay valid.
+    EXPECT_TRUE(log.contains("Pipeline stop done"));
     std::lock_guard lock(mutex);
     for (const std::shared_ptr<kx::FrameSet>& set : sets) {
         EXPECT_EQ(set->type(), KX_FRAME_SET);
         EXPECT_EQ(set->frameCount(), 5u);
     }
+}
+
+TEST_F(ClassApi, DeviceChangesArriveAsListsTheApplicationMayKeep) {
+    kx::Context context;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<kx::DeviceList>> removedLists;
+    std::vector<std::shared_ptr<kx::DeviceList>> addedLists;
+    context.setDeviceChangedCallback(
+        [&](std::shared_ptr<kx::DeviceList> removed, std::shared_ptr<kx::DeviceList> added) {
+            std::lock_guard lock(mutex);
+            removedLists.push_back(removed);
+            addedLists.push_back(added);
+        });
+    kxemu::AttachedCamera& quilo = attach(kxemu::quiloCamera({1, {5}}, "QL0005"));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return addedLists.size() == 1;
+    }));
+    detach(quilo);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return removedLists.size() == 2;
+    }));
+    context.setDeviceChangedCallback(nullptr);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(addedLists[0]->deviceCount(), 1u);
+    EXPECT_EQ(addedLists[0]->pid(0), 0x0636);
+    EXPECT_EQ(removedLists[0]->deviceCount(), 0u);
+    ASSERT_EQ(removedLists[1]->deviceCount(), 1u);
+    EXPECT_STREQ(removedLists[1]->uid(0), addedLists[0]->uid(0));
+    EXPECT_EQ(addedLists[1]->deviceCount(), 0u);
 }
 
 TEST_F(ClassApi, WaitingWithoutAStartedPipelineTimesOutWithAWarningAndNoError) {
