@@ -169,14 +169,16 @@ TEST_F(ClassApi, AConfigOfOneProfileStartsThatStreamOnly) {
 }
 
 TEST_F(ClassApi, ASensorStreamsItsFramesToTheCallbackUntilStopped) {
+    // Frames the stream took before the stop may still arrive until the device goes: the counts
+    // outlive it.
+    std::atomic<int> frames{0};
+    std::atomic<int> colourFrames{0};
     kx::Context context;
     std::shared_ptr<kx::Device> device = context.queryDeviceList()->getDevice(0);
     ASSERT_NE(device, nullptr);
     std::shared_ptr<kx::Sensor> sensor = device->getSensor(KX_SENSOR_COLOR);
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(device->getSensorList()->getSensor(KX_SENSOR_COLOR)->type(), KX_SENSOR_COLOR);
-    std::atomic<int> frames{0};
-    std::atomic<int> colourFrames{0};
     sensor->start(nullptr, [&](std::shared_ptr<kx::Frame> frame) {
         ++frames;
         if (frame->as<kx::VideoFrame>() && frame->type() == KX_FRAME_COLOR) {
@@ -185,6 +187,8 @@ TEST_F(ClassApi, ASensorStreamsItsFramesToTheCallbackUntilStopped) {
     });
     EXPECT_TRUE(eventually([&] { return frames.load() >= 3; }));
     sensor->stop();
+    sensor.reset();
+    device.reset();
     EXPECT_EQ(colourFrames.load(), frames.load());
 }
 
