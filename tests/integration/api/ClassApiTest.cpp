@@ -186,6 +186,14 @@ TEST_F(ClassApi, ASensorStreamsItsFramesToTheCallbackUntilStopped) {
         }
     });
     EXPECT_TRUE(eventually([&] { return frames.load() >= 3; }));
+    try {
+        sensor->start(nullptr, [](std::shared_ptr<kx::Frame>) {});
+        FAIL() << "started twice";
+    } catch (const kx::Error& error) {
+        EXPECT_STREQ(error.getFunction(), "kx::Sensor::start");
+        EXPECT_EQ(error.getArgs(), "nullptr");
+        EXPECT_EQ(error.getExceptionType(), static_cast<uint32_t>(KX_EXCEPTION_TYPE_WRONG_API_CALL_SEQUENCE));
+    }
     sensor->stop();
     sensor.reset();
     device.reset();
