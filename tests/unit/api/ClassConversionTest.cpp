@@ -210,6 +210,13 @@ TEST(ConvertingMember, SupportedPropertyPastTheCountIsAStandardRangeError) {
         EXPECT_STREQ(error.what(), "index out of range!");
     }
     EXPECT_THROW(scripted.sensorObject.getSupportedProperty(1), std::runtime_error);
+
+    // An id the unified table lacks gives a row of its own rather than an error.
+    scripted.device->supported.push_back(9999);
+    const KXGlobalUnifiedPropertyItem unknown = scripted.deviceObject.getSupportedProperty(2);
+    EXPECT_EQ(static_cast<int>(unknown.id), 9999);
+    EXPECT_STREQ(unknown.name, "");
+    EXPECT_EQ(static_cast<int>(unknown.type), 0);
 }
 
 TEST(ConvertingMember, ABoolRangeTakesCurrentAndDefaultFromTheDevice) {

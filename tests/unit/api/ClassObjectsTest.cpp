@@ -121,6 +121,10 @@ TEST_F(ClassFrames, TypedAccessorsLookAtTheFramesOwnType) {
     EXPECT_EQ(value.y, -2.0f);
     EXPECT_EQ(value.z, 9.81f);
     EXPECT_EQ(asGyro.temperature(), 36.5f);
+    // A payload shorter than the four floats is not read past its end.
+    gyro->setDataSize(8);
+    EXPECT_EQ(asGyro.value().x, 0.0f);
+    EXPECT_EQ(asGyro.temperature(), 0.0f);
 
     auto* depth = take<libkxsensor::DepthFrame>();
     depth->setValueScale(0.125f);
