@@ -231,6 +231,37 @@ TEST_F(ClassApi, FilterCopiesDriveOneFilterAndItsResultsComeBackToThePool) {
     EXPECT_EQ(set->depthFrame()->type(), KX_FRAME_DEPTH);
 }
 
+TEST_F(ClassApi, PointCloudCopiesShareOneFilterAndItsSettings) {
+    kx::Pipeline pipeline;
+    std::shared_ptr<kx::PointCloudFilter> filter = pipeline.createFilter<kx::PointCloudFilter>();
+    kx::PointCloudFilter copy(*filter);
+    CAMERA_PARA para{};
+    para.depthFx = para.depthFy = para.colorFx = para.colorFy = 60.0f;
+    para.depthCx = para.colorCx = 32.0f;
+    para.depthCy = para.colorCy = 20.0f;
+    para.depthWidth = para.colorWidth = 64;
+    copy.setCameraPara(para);
+    copy.setCreatePointFormat(KX_FORMAT_RGB_POINT);
+    pipeline.start(nullptr);
+    std::shared_ptr<kx::FrameSet> set = fullSet(pipeline);
+    ASSERT_NE(set, nullptr);
+
+    std::shared_ptr<kx::Frame> result = filter->process(set);
+    ASSERT_NE(result, nullptr);
+    std::shared_ptr<kx::PointsFrame> points = result->as<kx::FrameSet>()->pointsFrame();
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->format(), KX_FORMAT_RGB_POINT);
+    EXPECT_EQ(points->dataSize(), 64u * 40u * 6u * sizeof(float));
+
+    filter->setCreatePointFormat(KX_FORMAT_POINT);
+    std::shared_ptr<kx::FrameSet> next = fullSet(pipeline);
+    ASSERT_NE(next, nullptr);
+    std::shared_ptr<kx::Frame> plain = copy.process(next);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->as<kx::FrameSet>()->pointsFrame(), nullptr);
+    EXPECT_EQ(plain->as<kx::FrameSet>()->pointsFrame()->format(), KX_FORMAT_POINT);
+}
+
 // The four objects an application holds while a pipeline streams, destroyed in every order.
 struct Order {
     std::string name;
