@@ -31,8 +31,11 @@ std::unique_ptr<PipelineImpl> pipelineOn(ChooseDevice chooseDevice) {
         impl->device = chooseDevice(*impl->context);
         impl->pipeline = std::make_shared<libkxsensor::Pipeline>(impl->device);
     } catch (...) {
+        const bool tookContext = impl->context != nullptr;
         impl.reset();
-        libkxsensor::Context::releaseInstance();
+        if (tookContext) {
+            libkxsensor::Context::releaseInstance();
+        }
         throw;
     }
     return impl;
