@@ -121,30 +121,53 @@ uint16_t pixelOf(const uint8_t* high, const uint8_t* nibbles, const uint8_t* two
 }
 
 #ifdef KX_RLE_SSE2
-// Pixels x .. x + 15 (x a multiple of 16): 16 high bytes, 8 nibble bytes, 4 two-bit bytes. The
-// low byte of each pixel is built as two bits << 6 | nibble << 2; beside its high byte and
+// The low byte of each pixel is built as two bits << 6 | nibble << 2; beside its high byte and
 // shifted right by 2 it gives high << 6 | two bits << 4 | nibble.
-void unpack16(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x, uint16_t* row) {
-    const __m128i highBytes = load16(high + x);
-    const __m128i nibbleBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nibbles + x / 2));
-    const __m128i nibbleMask = _mm_set1_epi8(0x3C);
-    const __m128i upperNibbles = _mm_and_si128(_mm_srli_epi16(nibbleBytes, 2), nibbleMask);
-    const __m128i lowerNibbles = _mm_and_si128(_mm_slli_epi16(nibbleBytes, 2), nibbleMask);
-    const __m128i nibbleBits = _mm_unpacklo_epi8(upperNibbles, lowerNibbles);  // pixels 0, 1, 2 ... in order
-    uint32_t bitWord;
-    std::memcpy(&bitWord, twoBits + x / 4, 4);
-    const __m128i bits = _mm_cvtsi32_si128(int(bitWord));
-    const __m128i bitsTwice = _mm_unpacklo_epi8(bits, bits);
-    const __m128i bitBytes = _mm_unpacklo_epi16(bitsTwice, bitsTwice);  // each byte for its four pixels
+
+// Nibble bytes, each two pixels', as the nibble << 2 of pixels 0, 1, 2 ... (low and high half).
+__m128i upperNibbles(__m128i nibbleBytes) { return _mm_and_si128(_mm_srli_epi16(nibbleBytes, 2), _mm_set1_epi8(0x3C)); }
+__m128i lowerNibbles(__m128i nibbleBytes) { return _mm_and_si128(_mm_slli_epi16(nibbleBytes, 2), _mm_set1_epi8(0x3C)); }
+
+// The two bits << 6 of 16 pixels from their four two-bit bytes, each byte in its pixels' bytes.
+__m128i twoBitsOf(__m128i bitBytes) {
     // Pixel k of a group takes bits 7-6, 5-4, 3-2, 1-0 of its byte: pixels 2 and 3 shifted up by 4
     // first, pixels 1 and 3 by 2 more.
     const __m128i byPair = _mm_mullo_epi16(bitBytes, _mm_setr_epi16(1, 16, 1, 16, 1, 16, 1, 16));
     const __m128i evenPixels = _mm_and_si128(byPair, _mm_set1_epi16(0x00C0));
     const __m128i oddPixels = _mm_and_si128(_mm_slli_epi16(byPair, 2), _mm_set1_epi16(int16_t(0xC000)));
-    const __m128i lowBytes = _mm_or_si128(_mm_or_si128(evenPixels, oddPixels), nibbleBits);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_srli_epi16(_mm_unpacklo_epi8(lowBytes, highBytes), 2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 8),
-                     _mm_srli_epi16(_mm_unpackhi_epi8(lowBytes, highBytes), 2));
+    return _mm_or_si128(evenPixels, oddPixels);
+}
+
+void storePixels(uint16_t* row, __m128i lowBytes, __m128i highBytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_srli_epi16(_mm_unpacklo_epi8(lowBytes, highBytes), 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 8), _mm_srli_epi16(_mm_unpackhi_epi8(lowBytes, highBytes), 2));
+}
+
+// Pixels x .. x + 31 (x a multiple of 32): 32 high bytes, 16 nibble bytes, 8 two-bit bytes.
+void unpack32(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x, uint16_t* row) {
+    const __m128i nibbleBytes = load16(nibbles + x / 2);
+    const __m128i upper = upperNibbles(nibbleBytes);
+    const __m128i lower = lowerNibbles(nibbleBytes);
+    const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(twoBits + x / 4));
+    const __m128i bitsTwice = _mm_unpacklo_epi8(bits, bits);
+    const __m128i first =
+        _mm_or_si128(twoBitsOf(_mm_unpacklo_epi16(bitsTwice, bitsTwice)), _mm_unpacklo_epi8(upper, lower));
+    const __m128i second =
+        _mm_or_si128(twoBitsOf(_mm_unpackhi_epi16(bitsTwice, bitsTwice)), _mm_unpackhi_epi8(upper, lower));
+    storePixels(row + x, first, load16(high + x));
+    storePixels(row + x + 16, second, load16(high + x + 16));
+}
+
+// Pixels x .. x + 15 (x a multiple of 16): 16 high bytes, 8 nibble bytes, 4 two-bit bytes.
+void unpack16(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x, uint16_t* row) {
+    const __m128i nibbleBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nibbles + x / 2));
+    uint32_t bitWord;
+    std::memcpy(&bitWord, twoBits + x / 4, 4);
+    const __m128i bits = _mm_cvtsi32_si128(int(bitWord));
+    const __m128i bitsTwice = _mm_unpacklo_epi8(bits, bits);
+    const __m128i lowBytes = _mm_or_si128(twoBitsOf(_mm_unpacklo_epi16(bitsTwice, bitsTwice)),
+                                          _mm_unpacklo_epi8(upperNibbles(nibbleBytes), lowerNibbles(nibbleBytes)));
+    storePixels(row + x, lowBytes, load16(high + x));
 }
 #endif
 
@@ -213,8 +236,12 @@ void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* 
         uint16_t* row = pixels + size_t{y} * width;
         uint32_t x = 0;
 #ifdef KX_RLE_SSE2
-        for (; x + 16 <= grouped; x += 16) {
+        for (; x + 32 <= grouped; x += 32) {
+            unpack32(high, nibbles, twoBits, x, row);
+        }
+        if (x + 16 <= grouped) {
             unpack16(high, nibbles, twoBits, x, row);
+            x += 16;
         }
 #endif
         for (; x < grouped; ++x) {
