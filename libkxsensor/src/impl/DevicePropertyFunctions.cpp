@@ -1,12 +1,11 @@
 // The flat property functions of a device: every type travels as one 32-bit value inside it.
 #include <bit>
-#include <stdexcept>
 
 #include <kavrix/KavrixSDK.h>
 
-#include "common/PropertyTable.hpp"
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
+#include "impl/PropertyValues.hpp"
 
 using libkxsensor::api::ApiCall;
 
@@ -77,18 +76,14 @@ KXIntPropertyRange kx_device_get_int_property_range(kx_device* device, KXGlobalU
 KXFloatPropertyRange kx_device_get_float_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                         kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXFloatPropertyRange{}, [&] {
-        const KXIntPropertyRange range = propertyRange(device, property_id);
-        return KXFloatPropertyRange{std::bit_cast<float>(range.cur), std::bit_cast<float>(range.max),
-                                    std::bit_cast<float>(range.min), std::bit_cast<float>(range.step),
-                                    std::bit_cast<float>(range.def)};
+        return libkxsensor::api::floatRangeOf(propertyRange(device, property_id));
     });
 }
 
 KXBoolPropertyRange kx_device_get_bool_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                       kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXBoolPropertyRange{}, [&] {
-        const KXIntPropertyRange range = propertyRange(device, property_id);
-        return KXBoolPropertyRange{range.cur != 0, true, false, true, range.def != 0};
+        return libkxsensor::api::boolRangeOf(propertyRange(device, property_id));
     });
 }
 
@@ -106,11 +101,7 @@ uint32_t kx_device_get_supported_property_count(kx_device* device, kx_error** er
 
 KXGlobalUnifiedPropertyItem kx_device_get_supported_property(kx_device* device, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "device, index", device, index).run(KXGlobalUnifiedPropertyItem{}, [&] {
-        if (index >= device->device->getSupportedPropertyCount()) {
-            throw std::runtime_error("index out of range!");
-        }
-        // Every id a device reports is in the table.
-        return libkxsensor::unifiedPropertyTable.at(static_cast<int32_t>(device->device->getSupportedProperty(index)));
+        return libkxsensor::api::supportedPropertyAt(*device->device, index);
     });
 }
 
