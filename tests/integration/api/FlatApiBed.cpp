@@ -131,6 +131,21 @@ DeviceHandle FlatApiBed::openDevice(kx_device_list* list, int pid) {
     return nullptr;
 }
 
+OpenedCamera FlatApiBed::openCamera(int pid) {
+    OpenedCamera camera;
+    camera.context = createContext();
+    camera.list = queryDevices(camera.context.get());
+    camera.device = openDevice(camera.list.get(), pid);
+    return camera;
+}
+
+PipelineHandle FlatApiBed::pipelineOver(kx_device* device) {
+    ErrorSlot error;
+    PipelineHandle pipeline(kx_create_pipeline_with_device(device, error.out()));
+    EXPECT_NE(pipeline, nullptr) << error.message();
+    return pipeline;
+}
+
 SensorHandle FlatApiBed::sensorOf(kx_device* device, kx_sensor_type type) {
     ErrorSlot error;
     SensorHandle sensor(kx_device_get_sensor(device, type, error.out()));
@@ -142,6 +157,14 @@ ProfileList FlatApiBed::profilesOf(kx_sensor* sensor) {
     ErrorSlot error;
     uint32_t count = 0;
     kx_stream_profile** profiles = kx_sensor_get_stream_profiles(sensor, &count, error.out());
+    EXPECT_FALSE(error.failed()) << error.message();
+    return ProfileList(profiles, count);
+}
+
+ProfileList FlatApiBed::profilesOf(kx_pipeline* pipeline, kx_sensor_type type) {
+    ErrorSlot error;
+    uint32_t count = 0;
+    kx_stream_profile** profiles = kx_pipeline_get_stream_profiles(pipeline, type, &count, error.out());
     EXPECT_FALSE(error.failed()) << error.message();
     return ProfileList(profiles, count);
 }

@@ -136,6 +136,13 @@ private:
     std::vector<kx_frame*> frames_;
 };
 
+// A context, its device list and a camera opened from it; they go in reverse.
+struct OpenedCamera {
+    ContextHandle context;
+    DeviceListHandle list;
+    DeviceHandle device;
+};
+
 class FlatApiBed : public ::testing::Test {
 protected:
     // Skips without the umockdev preload.
@@ -149,8 +156,12 @@ protected:
     DeviceListHandle queryDevices(kx_context* context);
     // Opens the camera of the list whose product id is `pid`; fails the test when there is none.
     DeviceHandle openDevice(kx_device_list* list, int pid);
+    // A new context and list, and the camera of product id `pid` opened from it.
+    OpenedCamera openCamera(int pid);
+    PipelineHandle pipelineOver(kx_device* device);
     SensorHandle sensorOf(kx_device* device, kx_sensor_type type);
     ProfileList profilesOf(kx_sensor* sensor);
+    ProfileList profilesOf(kx_pipeline* pipeline, kx_sensor_type type);
     // The first profile of the sensor with that format and size.
     kx_stream_profile* findProfile(const ProfileList& profiles, kx_format format, uint32_t width);
 

@@ -2,6 +2,7 @@
 // family: lists and their accessors, profiles, starting with a given, the default or the first
 // profile, stopping, and switching to another profile while frames keep arriving.
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -38,17 +39,15 @@ protected:
             return;
         }
         attach(GetParam().camera);
-        context_ = createContext();
-        list_ = queryDevices(context_.get());
-        device_ = openDevice(list_.get(), GetParam().pid);
-        ASSERT_NE(device_, nullptr);
+        camera_ = openCamera(GetParam().pid);
+        ASSERT_NE(camera_->device, nullptr);
     }
     void TearDown() override {
-        device_.reset();
-        list_.reset();
-        context_.reset();
+        camera_.reset();
         FlatApiBed::TearDown();
     }
+
+    kx_device* device() const { return camera_->device.get(); }
 
     // Starts the sensor into the inbox and waits for a first frame.
     void startInto(kx_sensor* sensor, kx_stream_profile* profile, FrameInbox& inbox) {
@@ -58,14 +57,12 @@ protected:
         ASSERT_TRUE(inbox.waitFor(1));
     }
 
-    ContextHandle context_;
-    DeviceListHandle list_;
-    DeviceHandle device_;
+    std::optional<OpenedCamera> camera_;
 };
 
 TEST_P(SensorApi, TheListHoldsEachVideoSensorOnceAndIndexesPastTheEndGiveNothing) {
     ErrorSlot error;
-    SensorListHandle sensors(kx_device_get_sensor_list(device_.get(), error.out()));
+    SensorListHandle sensors(kx_device_get_sensor_list(device(), error.out()));
     ASSERT_NE(sensors, nullptr);
     const uint32_t count = kx_sensor_list_get_sensor_count(sensors.get(), error.out());
     ASSERT_EQ(count, 3u);
@@ -97,7 +94,7 @@ TEST_P(SensorApi, TheListHoldsEachVideoSensorOnceAndIndexesPastTheEndGiveNothing
 }
 
 TEST_P(SensorApi, ProfilesCarryTheCamerasMediaTypesUnderBothNamesAndRefuseOtherKinds) {
-    SensorHandle depth = sensorOf(device_.get(), KX_SENSOR_DEPTH);
+    SensorHandle depth = sensorOf(device(), KX_SENSOR_DEPTH);
     ProfileList profiles = profilesOf(depth.get());
     ASSERT_EQ(profiles.size(), 3u);
     ErrorSlot error;
@@ -149,7 +146,7 @@ TEST_P(SensorApi, ProfilesCarryTheCamerasMediaTypesUnderBothNamesAndRefuseOtherK
 }
 
 TEST_P(SensorApi, StartWithAProfileDeliversItsFramesOnAThreadOfTheLibraryUntilStop) {
-    SensorHandle color = sensorOf(device_.get(), KX_SENSOR_COLOR);
+    SensorHandle color = sensorOf(device(), KX_SENSOR_COLOR);
     const ProfileList profiles = profilesOf(color.get());
     FrameInbox inbox;
     startInto(color.get(), findProfile(profiles, KX_FORMAT_YUYV, 32), inbox);
@@ -177,7 +174,7 @@ TEST_P(SensorApi, StartWithAProfileDeliversItsFramesOnAThreadOfTheLibraryUntilSt
 }
 
 TEST_P(SensorApi, ASecondStartIsRefusedWhileTheFirstStreams) {
-    SensorHandle ir = sensorOf(device_.get(), KX_SENSOR_IR);
+    SensorHandle ir = sensorOf(device(), KX_SENSOR_IR);
     const ProfileList profiles = profilesOf(ir.get());
     FrameInbox inbox;
     startInto(ir.get(), profiles[0], inbox);
@@ -201,14 +198,13 @@ TEST_P(SensorApi, ASecondStartIsRefusedWhileTheFirstStreams) {
 // A switch is a stop and a start: the new resolution reaches the callback of the first start, and
 // run-length-coded depth is decoded as a start with that profile decodes it.
 TEST_P(SensorApi, SwitchingTheProfileKeepsTheCallbackAndStreamsTheNewProfileWhole) {
-    SensorHandle depth = sensorOf(device_.get(), KX_SENSOR_DEPTH);
+    SensorHandle depth = sensorOf(device(), KX_SENSOR_DEPTH);
     const ProfileList profiles = profilesOf(depth.get());
     ErrorSlot error;
     // Families that decode coded depth have the switch for it.
-    const bool decodes =
-        kx_device_is_property_supported(device_.get(), KX_SDK_PROPERTY_DEPTH_RLE_DECODE_BOOL, error.out());
+    const bool decodes = kx_device_is_property_supported(device(), KX_SDK_PROPERTY_DEPTH_RLE_DECODE_BOOL, error.out());
     if (decodes) {
-        kx_device_set_bool_property(device_.get(), KX_SDK_PROPERTY_DEPTH_RLE_DECODE_BOOL, true, error.out());
+        kx_device_set_bool_property(device(), KX_SDK_PROPERTY_DEPTH_RLE_DECODE_BOOL, true, error.out());
         ASSERT_FALSE(error.failed()) << error.message();
     }
     FrameInbox inbox;
@@ -254,11 +250,10 @@ TEST_P(SensorStartWithoutProfile, TakesTheDefaultOrTheFirstProfile) {
                   "<Format>YUY2</Format></Color></QuiloPlus></Device></Config>");
     }
     attach(withSmallFrames(kxemu::quiloCamera({1, {1}}, "QL0001")));
-    ContextHandle context = createContext();
-    DeviceListHandle list = queryDevices(context.get());
-    DeviceHandle device = openDevice(list.get(), 0x0636);
-    ASSERT_NE(device, nullptr);
-    SensorHandle color = sensorOf(device.get(), KX_SENSOR_COLOR);
+    const OpenedCamera camera = openCamera(0x0636);
+    ASSERT_NE(camera.device, nullptr);
+    kx_device* device = camera.device.get();
+    SensorHandle color = sensorOf(device, KX_SENSOR_COLOR);
     FrameInbox inbox;
     ErrorSlot error;
     kx_sensor_start(color.get(), nullptr, FrameInbox::take, &inbox, error.out());
@@ -287,11 +282,10 @@ TEST_F(SensorWithoutProfiles, GivesAnEmptyArrayAndRefusesAStartWithoutProfile) {
         }
     }
     attach(camera);
-    ContextHandle context = createContext();
-    DeviceListHandle list = queryDevices(context.get());
-    DeviceHandle device = openDevice(list.get(), 0x0660);
-    ASSERT_NE(device, nullptr);
-    SensorHandle ir = sensorOf(device.get(), KX_SENSOR_IR);
+    const OpenedCamera opened = openCamera(0x0660);
+    ASSERT_NE(opened.device, nullptr);
+    kx_device* device = opened.device.get();
+    SensorHandle ir = sensorOf(device, KX_SENSOR_IR);
     ASSERT_NE(ir, nullptr);
     ErrorSlot error;
     uint32_t count = 7;
@@ -313,11 +307,10 @@ using SensorProperties = FlatApiBed;
 
 TEST_F(SensorProperties, ReachTheUvcControlsAndNameWhatFailed) {
     attach(withSmallFrames(kxemu::quiloCamera({1, {1}}, "QL0001")));
-    ContextHandle context = createContext();
-    DeviceListHandle list = queryDevices(context.get());
-    DeviceHandle device = openDevice(list.get(), 0x0636);
-    ASSERT_NE(device, nullptr);
-    SensorHandle color = sensorOf(device.get(), KX_SENSOR_COLOR);
+    const OpenedCamera camera = openCamera(0x0636);
+    ASSERT_NE(camera.device, nullptr);
+    kx_device* device = camera.device.get();
+    SensorHandle color = sensorOf(device, KX_SENSOR_COLOR);
     kx_sensor* sensor = color.get();
     ErrorSlot error;
 
