@@ -58,6 +58,16 @@ void startSensor(ISensor& sensor, const std::shared_ptr<StreamProfile>& profile,
     stream->start(std::move(callback), userData, profile);
 }
 
+// A video sensor started through its stream stops through it, so that its callback is not called
+// again once the stop has returned.
+void stopSensor(ISensor& sensor) {
+    if (const std::shared_ptr<IStream> stream = sensor.getStream(); stream && stream->isStarted()) {
+        stream->stop();
+        return;
+    }
+    sensor.stop();
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,7 +86,7 @@ void kx_sensor_start(kx_sensor* sensor, kx_stream_profile* profile, kx_frame_cal
 }
 
 void kx_sensor_stop(kx_sensor* sensor, kx_error** error) {
-    ApiCall(__func__, error, "sensor", sensor).run([&] { sensor->sensor->stop(); });
+    ApiCall(__func__, error, "sensor", sensor).run([&] { stopSensor(*sensor->sensor); });
 }
 
 void kx_sensor_switch_profile(kx_sensor* sensor, kx_stream_profile* profile, kx_error** error) {
@@ -88,7 +98,7 @@ void kx_sensor_switch_profile(kx_sensor* sensor, kx_stream_profile* profile, kx_
         if (const std::shared_ptr<IStream> stream = target.getStream()) {
             previous = stream->getFrameCallback();
         }
-        target.stop();
+        stopSensor(target);
         if (isVideoSensor(target) && previous.first) {
             startSensor(target, next, std::move(previous.first), previous.second);
         } else {

@@ -164,11 +164,12 @@ TEST_P(SensorApi, StartWithAProfileDeliversItsFramesOnAThreadOfTheLibraryUntilSt
         EXPECT_EQ(facts.userData, &inbox);
         EXPECT_NE(facts.thread, std::this_thread::get_id());
     }
-    // A stopped sensor starts again with another profile; the frames of the first run are the
-    // same as before.
+    // A stopped sensor starts again with another profile; no frame of the first run came after
+    // its stop.
     startInto(color.get(), findProfile(profiles, KX_FORMAT_YUYV, 64), inbox);
     ASSERT_TRUE(inbox.waitFor(stopped + 2));
     kx_sensor_stop(color.get(), error.out());
+    EXPECT_EQ(inbox.facts().at(stopped).width, 64u);
     EXPECT_EQ(inbox.facts().back().width, 64u);
     EXPECT_FALSE(error.failed()) << error.message();
 }
