@@ -14,26 +14,7 @@ namespace {
 
 constexpr size_t kFramesBeforeStop = 4;
 
-class CallbackApi : public FlatApiBed {
-protected:
-    void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        attach(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
-        camera_ = openCamera(0x0660);
-        ASSERT_NE(camera_->device, nullptr);
-    }
-    void TearDown() override {
-        camera_.reset();
-        FlatApiBed::TearDown();
-    }
-
-    kx_device* device() const { return camera_->device.get(); }
-
-    std::optional<OpenedCamera> camera_;
-};
+using CallbackApi = OpenedQuilo2Bed;
 
 // What a callback works on: the object that calls it, and what it did.
 template <class Target>
@@ -66,11 +47,11 @@ struct SelfEndingRun {
 };
 
 TEST_F(CallbackApi, AFrameSetCallbackStopsItsOwnPipeline) {
-    PipelineHandle pipeline = pipelineOver(device());
-    SelfEndingRun<kx_pipeline> run{pipeline.get()};
+    kx_pipeline* pipeline = this->pipeline();
+    SelfEndingRun<kx_pipeline> run{pipeline};
     ErrorSlot error;
     kx_pipeline_start_with_callback(
-        pipeline.get(), nullptr,
+        pipeline, nullptr,
         [](kx_frame* set, void* data) {
             auto* self = static_cast<SelfEndingRun<kx_pipeline>*>(data);
             self->handle(set, [&](kx_error** e) { kx_pipeline_stop(self->target, e); });
@@ -79,20 +60,20 @@ TEST_F(CallbackApi, AFrameSetCallbackStopsItsOwnPipeline) {
     ASSERT_FALSE(error.failed()) << error.message();
     // The application keeps calling in meanwhile.
     ASSERT_TRUE(eventually([&] {
-        EXPECT_EQ(profilesOf(pipeline.get(), KX_SENSOR_COLOR).size(), 2u);
+        EXPECT_EQ(profilesOf(pipeline, KX_SENSOR_COLOR).size(), 2u);
         return run.done.load();
     }));
     EXPECT_FALSE(run.failed);
     // Stopped from inside, the pipeline starts again from outside.
-    kx_pipeline_start(pipeline.get(), error.out());
-    FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline.get(), 5000, error.out()));
+    kx_pipeline_start(pipeline, error.out());
+    FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline, 5000, error.out()));
     EXPECT_NE(set, nullptr);
-    kx_pipeline_stop(pipeline.get(), error.out());
+    kx_pipeline_stop(pipeline, error.out());
     EXPECT_FALSE(error.failed()) << error.message();
 }
 
 TEST_F(CallbackApi, AFrameSetCallbackDeletesItsOwnPipeline) {
-    SelfEndingRun<kx_pipeline> run{pipelineOver(device()).release()};
+    SelfEndingRun<kx_pipeline> run{pipeline_.release()};
     ErrorSlot error;
     kx_pipeline_start_with_callback(
         run.target, nullptr,
@@ -136,8 +117,8 @@ TEST_F(CallbackApi, AFrameCallbackStopsItsOwnSensor) {
 }
 
 TEST_F(CallbackApi, AFilterCallbackStopsItsOwnFilter) {
-    PipelineHandle pipeline = pipelineOver(device());
-    FilterHandle filter(kx_pipeline_create_format_convert_filter(pipeline.get(), nullptr));
+    kx_pipeline* pipeline = this->pipeline();
+    FilterHandle filter(kx_pipeline_create_format_convert_filter(pipeline, nullptr));
     ASSERT_NE(filter, nullptr);
     SelfEndingRun<kx_filter> run{filter.get()};
     ErrorSlot error;
@@ -151,19 +132,19 @@ TEST_F(CallbackApi, AFilterCallbackStopsItsOwnFilter) {
         &run, error.out());
     ASSERT_TRUE(kx_filter_start(filter.get(), error.out()));
     ConfigHandle config(kx_create_config(error.out()));
-    const ProfileList color = profilesOf(pipeline.get(), KX_SENSOR_COLOR);
+    const ProfileList color = profilesOf(pipeline, KX_SENSOR_COLOR);
     kx_config_enable_stream(config.get(), color[0], error.out());
-    kx_pipeline_start_with_config(pipeline.get(), config.get(), error.out());
+    kx_pipeline_start_with_config(pipeline, config.get(), error.out());
     ASSERT_FALSE(error.failed()) << error.message();
     for (int i = 0; i < 100 && !run.done; ++i) {
-        FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline.get(), 5000, error.out()));
+        FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline, 5000, error.out()));
         ASSERT_NE(set, nullptr);
         FrameHandle frame(kx_frame_set_color_frame(set.get(), error.out()));
         kx_filter_push_frame(filter.get(), frame.get(), error.out());
     }
     EXPECT_TRUE(run.done);
     EXPECT_FALSE(run.failed);
-    kx_pipeline_stop(pipeline.get(), error.out());
+    kx_pipeline_stop(pipeline, error.out());
     EXPECT_FALSE(error.failed()) << error.message();
 }
 

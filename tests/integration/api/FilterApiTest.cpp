@@ -16,35 +16,22 @@ namespace {
 
 constexpr uint32_t kSetWaitMs = 5000;
 
-class FilterApi : public FlatApiBed {
+class FilterApi : public OpenedQuilo2Bed {
 protected:
     void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
+        OpenedQuilo2Bed::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        openAndStart(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
-    }
-    void TearDown() override {
-        pipeline_.reset();
-        camera_.reset();
-        FlatApiBed::TearDown();
-    }
-
-    void openAndStart(const kxemu::CameraDescription& camera) {
-        attach(camera);
-        camera_ = openCamera(0x0660);
-        ASSERT_NE(camera_->device, nullptr);
-        pipeline_ = pipelineOver(camera_->device.get());
-        ASSERT_NE(pipeline_, nullptr);
         ErrorSlot error;
-        kx_pipeline_start(pipeline_.get(), error.out());
+        kx_pipeline_start(pipeline(), error.out());
         ASSERT_FALSE(error.failed()) << error.message();
     }
+
     // A set with a colour and a depth frame.
     FrameSetHandle setWithColourAndDepth() {
         for (int i = 0; i < 30; ++i) {
-            FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline_.get(), kSetWaitMs, nullptr));
+            FrameSetHandle set(kx_pipeline_wait_for_frames(pipeline(), kSetWaitMs, nullptr));
             if (!set) {
                 break;
             }
@@ -59,18 +46,15 @@ protected:
     }
     FilterHandle pointCloudFilter() {
         ErrorSlot error;
-        FilterHandle filter(kx_pipeline_create_pointcloud_filter(pipeline_.get(), error.out()));
+        FilterHandle filter(kx_pipeline_create_pointcloud_filter(pipeline(), error.out()));
         EXPECT_NE(filter, nullptr) << error.message();
         return filter;
     }
-
-    std::optional<OpenedCamera> camera_;
-    PipelineHandle pipeline_;
 };
 
 TEST_F(FilterApi, TheFormatFilterConvertsALiveColourFrameToRgb) {
     ErrorSlot error;
-    FilterHandle filter(kx_pipeline_create_format_convert_filter(pipeline_.get(), error.out()));
+    FilterHandle filter(kx_pipeline_create_format_convert_filter(pipeline(), error.out()));
     ASSERT_NE(filter, nullptr);
     kx_format_convert_filter_set_format(filter.get(), KX_CONVERT_YUYV_TO_RGB888, error.out());
     FrameSetHandle set = setWithColourAndDepth();
@@ -90,7 +74,7 @@ TEST_F(FilterApi, TheFormatFilterConvertsALiveColourFrameToRgb) {
     EXPECT_EQ(kx_filter_process(filter.get(), depth.get(), error.out()), nullptr);
     EXPECT_FALSE(error.failed()) << error.message();
     // The depth-to-colour filter hands a frame on as it is.
-    FilterHandle d2c(kx_pipeline_create_d2c_filter(pipeline_.get(), error.out()));
+    FilterHandle d2c(kx_pipeline_create_d2c_filter(pipeline(), error.out()));
     kx_d2c_filter_set_camera_parameter(d2c.get(), CAMERA_PARA{}, error.out());
     FrameHandle same(kx_filter_process(d2c.get(), depth.get(), error.out()));
     ASSERT_NE(same, nullptr);
@@ -125,7 +109,7 @@ TEST_F(FilterApi, ThePointCloudFilterAddsPointsOfTheLiveSetsDepth) {
 
 TEST_F(FilterApi, ASetterGivenAFilterOfAnotherKindIsRefusedWithARecord) {
     ErrorSlot error;
-    FilterHandle format(kx_pipeline_create_format_convert_filter(pipeline_.get(), error.out()));
+    FilterHandle format(kx_pipeline_create_format_convert_filter(pipeline(), error.out()));
     FilterHandle points = pointCloudFilter();
     struct Refusal {
         const char* function;
@@ -199,14 +183,8 @@ TEST_F(FilterApi, TheFilterThreadHandsItsResultsToTheCallback) {
 // points.
 class FilterWithoutCameraParameters : public FilterApi {
 protected:
-    void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        kxemu::CameraDescription camera = withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001"));
+    void describe(kxemu::CameraDescription& camera) override {
         camera.command.structuredData.erase(KX_DATA_TYPE_CAMERA_PARA);
-        openAndStart(camera);
     }
 };
 

@@ -180,4 +180,24 @@ kx_stream_profile* FlatApiBed::findProfile(const ProfileList& profiles, kx_forma
     return nullptr;
 }
 
+void OpenedQuilo2Bed::SetUp() {
+    FlatApiBed::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
+    kxemu::CameraDescription camera = withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001"));
+    describe(camera);
+    attached_ = &attach(camera);
+    camera_ = openCamera(0x0660);
+    ASSERT_NE(camera_->device, nullptr);
+    pipeline_ = pipelineOver(device());
+    ASSERT_NE(pipeline_, nullptr);
+}
+
+void OpenedQuilo2Bed::TearDown() {
+    pipeline_.reset();
+    camera_.reset();
+    FlatApiBed::TearDown();
+}
+
 }  // namespace kxtest

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -166,6 +167,22 @@ protected:
     kx_stream_profile* findProfile(const ProfileList& profiles, kx_format format, uint32_t width);
 
     std::unique_ptr<kxemu::Emulator> emulator_;
+};
+
+// A Quilo2 camera with small frames, opened, and a pipeline over it.
+class OpenedQuilo2Bed : public FlatApiBed {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Changes the camera before it is attached.
+    virtual void describe(kxemu::CameraDescription& /*camera*/) {}
+
+    kx_device* device() const { return camera_->device.get(); }
+    kx_pipeline* pipeline() const { return pipeline_.get(); }
+
+    kxemu::AttachedCamera* attached_ = nullptr;
+    std::optional<OpenedCamera> camera_;
+    PipelineHandle pipeline_;
 };
 
 }  // namespace kxtest

@@ -15,25 +15,8 @@ namespace {
 
 constexpr uint32_t kSetWaitMs = 5000;
 
-class FrameApi : public FlatApiBed {
+class FrameApi : public OpenedQuilo2Bed {
 protected:
-    void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        attach(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
-        camera_ = openCamera(0x0660);
-        ASSERT_NE(camera_->device, nullptr);
-        pipeline_ = pipelineOver(camera_->device.get());
-        ASSERT_NE(pipeline_, nullptr);
-    }
-    void TearDown() override {
-        pipeline_.reset();
-        camera_.reset();
-        FlatApiBed::TearDown();
-    }
-
     // Starts the pipeline with the first profile of each type given.
     void start(std::vector<kx_sensor_type> types) {
         ErrorSlot error;
@@ -65,9 +48,6 @@ protected:
         ADD_FAILURE() << "no set with every member asked for";
         return nullptr;
     }
-
-    std::optional<OpenedCamera> camera_;
-    PipelineHandle pipeline_;
 };
 
 // Sums every byte, so that a read past the frame's buffer or of a recycled one shows under ASan.

@@ -10,27 +10,12 @@
 #include <gtest/gtest.h>
 #include <kavrix/KavrixSDK.h>
 
-#include "UsbTestSupport.hpp"
-#include "core/command/DeviceCommand.hpp"
-#include "core/command/VendorUsbHostProtocol.hpp"
-#include "core/sensor/motion/AccelSensor.hpp"
-#include "core/sensor/motion/GyroSensor.hpp"
+#include "MotionSensorBed.hpp"
 #include "impl/FlatHandles.hpp"
 #include "kxemu/MotionReport.hpp"
-#include "kxemu/VendorControlPort.hpp"
-#include "kxtest/EmulatedVendorDevice.hpp"
-#include "platform/pal/hid/HidEnumeration.hpp"
 
 namespace libkxsensor {
 namespace {
-
-std::vector<uint8_t> presetList(std::vector<uint32_t> values) {
-    std::vector<uint8_t> bytes(4 + values.size() * 4);
-    const auto count = static_cast<uint32_t>(values.size());
-    std::memcpy(bytes.data(), &count, 4);
-    std::memcpy(bytes.data() + 4, values.data(), values.size() * 4);
-    return bytes;
-}
 
 // The handles a callback was given, deleted when the test ends.
 struct Delivered {
@@ -72,69 +57,43 @@ struct ErrorOut {
     kx_error* error = nullptr;
 };
 
-class MotionSensorApi : public kxtest::UsbBedTest {
+// Flat handles around the bed's sensors.
+class MotionSensorApi : public kxtest::MotionSensorBed {
 protected:
     void SetUp() override {
-        UsbBedTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        kxemu::CameraDescription camera = kxemu::tofCamera(devicenames::UsbLocation{1, {3}}, "IMU0001");
-        kxemu::CommandState& state = camera.command;
-        state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_ODR_LIST] = presetList({2, 5});
-        state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_FULL_SCALE_LIST] = presetList({3});
-        state.structuredData[KX_DATA_TYPE_GET_GYRO_PRESETS_ODR_LIST] = presetList({4});
-        state.structuredData[KX_DATA_TYPE_GET_GYRO_PRESETS_FULL_SCALE_LIST] = presetList({6});
-        for (uint32_t id = KX_SENSOR_PROPERTY_GYRO_SWITCH_BOOL; id <= KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT; ++id) {
-            state.properties[id] = kxemu::PropertyValue{.current = 0, .min = 0, .max = 16};
-        }
-        camera_ = &bed_->attach(camera);
-        engine_ = std::make_shared<kxemu::ProtocolEngine>(camera.command);
-        auto command = std::make_shared<DeviceCommand>();
-        command->setProtocol(std::make_shared<VendorUsbHostProtocol>(std::shared_ptr<pal::VendorDevice>(
-            std::make_shared<kxtest::EmulatedVendorDevice>(std::make_shared<kxemu::VendorControlPort>(engine_)))));
-        const auto infos = pal::queryHidDeviceInfo();
-        ASSERT_EQ(infos.size(), 1u);
-        hid_ = pal::createHidDevice(infos[0]);
-        ASSERT_NE(hid_, nullptr);
-        accel_.sensor = std::make_shared<AccelSensor>(hid_, command);
-        gyro_.sensor = std::make_shared<GyroSensor>(hid_, command);
+        MotionSensorBed::SetUp();
+        accelHandle_.sensor = accel_;
+        gyroHandle_.sensor = gyro_;
     }
     void TearDown() override {
-        accel_.sensor.reset();
-        gyro_.sensor.reset();
-        hid_.reset();
-        UsbBedTest::TearDown();
+        accelHandle_.sensor.reset();
+        gyroHandle_.sensor.reset();
+        MotionSensorBed::TearDown();
     }
 
-    kxemu::EmulatedUsbDevice& usb() { return camera_->device(); }
-    int32_t property(uint32_t id) { return engine_->property(id).value().current; }
-
-    kxemu::EmulatedCamera* camera_ = nullptr;
-    std::shared_ptr<kxemu::ProtocolEngine> engine_;
-    std::shared_ptr<pal::HidDevice> hid_;
-    kx_sensor accel_;
-    kx_sensor gyro_;
+    kx_sensor accelHandle_;
+    kx_sensor gyroHandle_;
 };
 
 TEST_F(MotionSensorApi, ProfilesCarryTheDevicesCodesAndAreNoVideoProfiles) {
     ErrorOut error;
     uint32_t count = 0;
-    kx_stream_profile** accel = kx_sensor_get_stream_profiles(&accel_, &count, error.out());
-    ASSERT_EQ(count, 2u);
+    kx_stream_profile** accel = kx_sensor_get_stream_profiles(&accelHandle_, &count, error.out());
+    ASSERT_EQ(count, 4u);
+    std::vector<std::pair<uint32_t, uint32_t>> codes;
     for (uint32_t i = 0; i < count; ++i) {
         EXPECT_EQ(kx_stream_profile_type(accel[i], error.out()), KX_STREAM_ACCEL);
         EXPECT_EQ(kx_stream_profile_format(accel[i], error.out()), KX_FORMAT_ACCEL);
-        EXPECT_EQ(kx_accel_stream_profile_full_scale_range(accel[i], error.out()), 3u);
+        codes.emplace_back(kx_accel_stream_profile_sample_rate(accel[i], error.out()),
+                           kx_accel_stream_profile_full_scale_range(accel[i], error.out()));
     }
-    EXPECT_EQ(kx_accel_stream_profile_sample_rate(accel[0], error.out()), 2u);
-    EXPECT_EQ(kx_accel_stream_profile_sample_rate(accel[1], error.out()), 5u);
+    EXPECT_EQ(codes, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 1}, {2, 3}, {5, 1}, {5, 3}}));
     EXPECT_EQ(error.error, nullptr) << error.message();
 
-    kx_stream_profile** gyro = kx_sensor_get_stream_profiles(&gyro_, &count, error.out());
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(kx_gyro_stream_profile_full_scale_range(gyro[0], error.out()), 6u);
-    EXPECT_EQ(kx_gyro_stream_profile_sample_rate(gyro[0], error.out()), 4u);
+    kx_stream_profile** gyro = kx_sensor_get_stream_profiles(&gyroHandle_, &count, error.out());
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(kx_gyro_stream_profile_full_scale_range(gyro[1], error.out()), 6u);
+    EXPECT_EQ(kx_gyro_stream_profile_sample_rate(gyro[1], error.out()), 4u);
     EXPECT_EQ(error.error, nullptr) << error.message();
 
     EXPECT_EQ(kx_accel_stream_profile_sample_rate(gyro[0], error.out()), 0u);
@@ -146,8 +105,8 @@ TEST_F(MotionSensorApi, ProfilesCarryTheDevicesCodesAndAreNoVideoProfiles) {
     EXPECT_EQ(kx_error_exception_type(error.error), KX_EXCEPTION_TYPE_UNSUPPORTED_OPERATION);
     EXPECT_EQ(kx_video_stream_profile_fps(accel[1], error.out()), 0xFFFFFFFFu);
     EXPECT_STREQ(kx_error_function(error.error), "kx_video_stream_profile_fps");
-    kx_delete_stream_profiles(accel, 2, nullptr);
-    kx_delete_stream_profiles(gyro, 1, nullptr);
+    kx_delete_stream_profiles(accel, 4, nullptr);
+    kx_delete_stream_profiles(gyro, 2, nullptr);
 }
 
 // Without a profile a motion sensor, which has no default, starts with its first; each report
@@ -156,11 +115,11 @@ TEST_F(MotionSensorApi, FramesCarryTheReportsValuesAndRefuseTheOtherKindsAccesso
     Delivered accelFrames;
     Delivered gyroFrames;
     ErrorOut error;
-    kx_sensor_start(&accel_, nullptr, Delivered::take, &accelFrames, error.out());
-    kx_sensor_start(&gyro_, nullptr, Delivered::take, &gyroFrames, error.out());
+    kx_sensor_start(&accelHandle_, nullptr, Delivered::take, &accelFrames, error.out());
+    kx_sensor_start(&gyroHandle_, nullptr, Delivered::take, &gyroFrames, error.out());
     ASSERT_EQ(error.error, nullptr) << error.message();
     EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_ODR_INT), 2);  // the first profile's codes
-    EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT), 3);
+    EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT), 1);
 
     const kxemu::MotionSample sample{
         .accel = {0.5f, -9.8f, 1.25f}, .gyro = {0.01f, 0.02f, -0.03f}, .ticks = 4200, .temperature = 36.5f};
@@ -228,12 +187,12 @@ TEST_F(MotionSensorApi, FramesCarryTheReportsValuesAndRefuseTheOtherKindsAccesso
     EXPECT_EQ(error.message(), "It's not a gyro frame!");
 
     // Stop ends the half it is called on.
-    kx_sensor_stop(&accel_, error.out());
+    kx_sensor_stop(&accelHandle_, error.out());
     EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_SWITCH_BOOL), 0);
     usb().sendHidReport(kxemu::encodeMotionReport(sample));
     ASSERT_TRUE(gyroFrames.waitFor(2));
     EXPECT_EQ(accelFrames.size(), 1u);
-    kx_sensor_stop(&gyro_, error.out());
+    kx_sensor_stop(&gyroHandle_, error.out());
     EXPECT_EQ(error.error, nullptr) << error.message();
 }
 
@@ -242,16 +201,17 @@ TEST_F(MotionSensorApi, SwitchingTheProfileWritesItsCodesAndKeepsTheCallback) {
     Delivered frames;
     ErrorOut error;
     uint32_t count = 0;
-    kx_stream_profile** profiles = kx_sensor_get_stream_profiles(&accel_, &count, error.out());
-    ASSERT_EQ(count, 2u);
-    kx_sensor_start(&accel_, profiles[0], Delivered::take, &frames, error.out());
-    kx_sensor_switch_profile(&accel_, profiles[1], error.out());
+    kx_stream_profile** profiles = kx_sensor_get_stream_profiles(&accelHandle_, &count, error.out());
+    ASSERT_EQ(count, 4u);
+    kx_sensor_start(&accelHandle_, profiles[0], Delivered::take, &frames, error.out());
+    kx_sensor_switch_profile(&accelHandle_, profiles[3], error.out());
     ASSERT_EQ(error.error, nullptr) << error.message();
     EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_ODR_INT), 5);
+    EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT), 3);
     EXPECT_EQ(property(KX_SENSOR_PROPERTY_ACCEL_SWITCH_BOOL), 1);
     usb().sendHidReport(kxemu::encodeMotionReport({}));
     EXPECT_TRUE(frames.waitFor(1));
-    kx_sensor_stop(&accel_, error.out());
+    kx_sensor_stop(&accelHandle_, error.out());
     kx_delete_stream_profiles(profiles, count, nullptr);
 }
 

@@ -38,29 +38,8 @@ TEST_F(PipelineWithoutCamera, IsRefusedAndTheContextGoesAgain) {
     EXPECT_EQ(log.find("Context Destroyed").size(), 1u);
 }
 
-class PipelineApi : public FlatApiBed {
+class PipelineApi : public OpenedQuilo2Bed {
 protected:
-    void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        kxemu::CameraDescription camera = withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001"));
-        adjust(camera);
-        attach(camera);
-        camera_ = openCamera(0x0660);
-        ASSERT_NE(camera_->device, nullptr);
-        pipeline_ = pipelineOver(camera_->device.get());
-        ASSERT_NE(pipeline_, nullptr);
-    }
-    void TearDown() override {
-        pipeline_.reset();
-        camera_.reset();
-        FlatApiBed::TearDown();
-    }
-    virtual void adjust(kxemu::CameraDescription&) {}
-
-    kx_pipeline* pipeline() const { return pipeline_.get(); }
     FrameSetHandle waitForSet() { return FrameSetHandle(kx_pipeline_wait_for_frames(pipeline(), kSetWaitMs, nullptr)); }
     // Waits for a set of every stream.
     FrameSetHandle fullSet() {
@@ -72,9 +51,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::optional<OpenedCamera> camera_;
-    PipelineHandle pipeline_;
 };
 
 TEST_F(PipelineApi, TheFirstCameraMakesAPipelineThatHoldsItsDeviceOpen) {
@@ -200,7 +176,7 @@ TEST_F(PipelineApi, FrameSyncPairsColourAndDepthUntilItIsSwitchedOff) {
 TEST_F(PipelineApi, TheProfilesAreThoseOfEachSensorInTheDevicesOrder) {
     std::vector<std::pair<kx_stream_type, uint32_t>> expected;
     ErrorSlot error;
-    SensorListHandle sensors(kx_device_get_sensor_list(camera_->device.get(), error.out()));
+    SensorListHandle sensors(kx_device_get_sensor_list(device(), error.out()));
     const uint32_t sensorCount = kx_sensor_list_get_sensor_count(sensors.get(), error.out());
     for (uint32_t i = 0; i < sensorCount; ++i) {
         const kx_sensor_type type = kx_sensor_list_get_sensor_type(sensors.get(), i, error.out());

@@ -1,7 +1,6 @@
 // A camera unplugged while a sensor or a pipeline streams through the flat interface: every call
 // returns, failures arrive as error records, frames already delivered stay whole, and the handles
 // go without leaving anything behind (the sanitizer trees check the leaks).
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,27 +12,7 @@ namespace {
 
 constexpr uint32_t kSetWaitMs = 5000;
 
-class UnplugApi : public FlatApiBed {
-protected:
-    void SetUp() override {
-        FlatApiBed::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        camera_ = &attach(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
-        opened_ = openCamera(0x0660);
-        ASSERT_NE(opened_->device, nullptr);
-    }
-    void TearDown() override {
-        opened_.reset();
-        FlatApiBed::TearDown();
-    }
-
-    kx_device* device() const { return opened_->device.get(); }
-
-    kxemu::AttachedCamera* camera_ = nullptr;
-    std::optional<OpenedCamera> opened_;
-};
+using UnplugApi = OpenedQuilo2Bed;
 
 // A call after the unplug either succeeds or leaves one record with a message.
 void expectReturnedCleanly(const ErrorSlot& error) {
@@ -51,7 +30,7 @@ TEST_F(UnplugApi, ASensorStreamingWhenTheCameraGoesStopsAndFailsWithRecords) {
     ASSERT_FALSE(error.failed()) << error.message();
     ASSERT_TRUE(inbox.waitFor(3));
 
-    detach(*camera_);
+    detach(*attached_);
     FrameHandle held(inbox.takeLatest());
     ASSERT_NE(held, nullptr);
     kx_sensor_stop(color.get(), error.out());
@@ -71,7 +50,8 @@ TEST_F(UnplugApi, ASensorStreamingWhenTheCameraGoesStopsAndFailsWithRecords) {
     EXPECT_EQ(kx_frame_data_size(held.get(), error.out()), 64u * 40 * 2);
     EXPECT_EQ(kx_frame_get_type(held.get(), error.out()), KX_FRAME_COLOR);
     color.reset();
-    opened_.reset();
+    pipeline_.reset();
+    camera_.reset();
     EXPECT_NE(kx_frame_data(held.get(), error.out()), nullptr);
     EXPECT_FALSE(error.failed()) << error.message();
 }
@@ -81,43 +61,43 @@ TEST_F(UnplugApi, ASensorStreamingWhenTheCameraGoesStopsAndFailsWithRecords) {
 TEST_F(UnplugApi, APipelineStreamingWhenTheCameraGoesReturnsFromEveryCall) {
     for (const bool withCallback : {false, true}) {
         SCOPED_TRACE(withCallback ? "callback" : "wait");
-        if (withCallback) {
-            opened_.reset();
-            camera_ = &attach(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
-            opened_ = openCamera(0x0660);
-            ASSERT_NE(opened_->device, nullptr);
+        if (withCallback) {  // the camera again, plugged back
+            attached_ = &attach(withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")));
+            camera_ = openCamera(0x0660);
+            ASSERT_NE(camera_->device, nullptr);
+            pipeline_ = pipelineOver(device());
+            ASSERT_NE(pipeline_, nullptr);
         }
-        PipelineHandle pipeline = pipelineOver(device());
-        ASSERT_NE(pipeline, nullptr);
         FrameInbox inbox;
         ErrorSlot error;
         if (withCallback) {
-            kx_pipeline_start_with_callback(pipeline.get(), nullptr, FrameInbox::take, &inbox, error.out());
+            kx_pipeline_start_with_callback(pipeline(), nullptr, FrameInbox::take, &inbox, error.out());
             ASSERT_TRUE(inbox.waitFor(3));
         } else {
-            kx_pipeline_start(pipeline.get(), error.out());
+            kx_pipeline_start(pipeline(), error.out());
         }
         ASSERT_FALSE(error.failed()) << error.message();
         FrameSetHandle held(withCallback ? inbox.takeLatest()
-                                         : kx_pipeline_wait_for_frames(pipeline.get(), kSetWaitMs, error.out()));
+                                         : kx_pipeline_wait_for_frames(pipeline(), kSetWaitMs, error.out()));
         ASSERT_NE(held, nullptr);
 
-        detach(*camera_);
+        detach(*attached_);
         // Sets made before the unplug may still wait in the queue; then the waits end empty.
         for (int i = 0; i < 20; ++i) {
-            FrameSetHandle late(kx_pipeline_wait_for_frames(pipeline.get(), 100, error.out()));
+            FrameSetHandle late(kx_pipeline_wait_for_frames(pipeline(), 100, error.out()));
             if (!late) {
                 break;
             }
         }
         EXPECT_FALSE(error.failed()) << error.message();
-        kx_pipeline_stop(pipeline.get(), error.out());
+        kx_pipeline_stop(pipeline(), error.out());
         expectReturnedCleanly(error);
-        kx_pipeline_start(pipeline.get(), error.out());
+        kx_pipeline_start(pipeline(), error.out());
         expectReturnedCleanly(error);
-        kx_pipeline_stop(pipeline.get(), error.out());
+        kx_pipeline_stop(pipeline(), error.out());
         expectReturnedCleanly(error);
-        pipeline.reset();
+        pipeline_.reset();
+        camera_.reset();
 
         EXPECT_EQ(kx_frame_set_frame_count(held.get(), error.out()), 5u);
         FrameHandle member(kx_frame_set_color_frame(held.get(), error.out()));
