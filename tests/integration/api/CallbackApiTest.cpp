@@ -86,7 +86,8 @@ TEST_F(CallbackApi, AFrameSetCallbackDeletesItsOwnPipeline) {
     ASSERT_TRUE(eventually([&] { return run.done.load(); }));
     EXPECT_FALSE(run.failed);
     // The device stays usable through its own handle.
-    EXPECT_NE(kx_device_get_sensor_list(device(), error.out()), nullptr);
+    SensorListHandle sensors(kx_device_get_sensor_list(device(), error.out()));
+    EXPECT_NE(sensors, nullptr);
     EXPECT_FALSE(error.failed()) << error.message();
 }
 
