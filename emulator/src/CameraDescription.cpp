@@ -167,8 +167,12 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
         device.vendor = VendorFunction{.mi = 0};
     }
     device.hid = HidFunction{.mi = 7};
-    return CameraDescription{
+    CameraDescription camera{
         .name = "Tof", .hubs = {}, .devices = {device}, .command = defaultCommandState("Tof", serial)};
+    camera.command.structuredData[kCameraParametersId] =
+        cameraParameterRecord(defaultCameraParameters(640, 480, 1280, 720));
+    camera.command.structuredData[kDeviceStateId] = deviceStateRecord(0);
+    return camera;
 }
 
 CameraDescription bellwickCamera(const UsbLocation& location, const std::string& serial, bool withHid) {

@@ -5,7 +5,8 @@
 
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
-#include "impl/PropertyValues.hpp"
+#include "impl/PropertyRanges.hpp"
+#include "impl/SupportedProperty.hpp"
 
 using libkxsensor::api::ApiCall;
 
@@ -76,14 +77,14 @@ KXIntPropertyRange kx_device_get_int_property_range(kx_device* device, KXGlobalU
 KXFloatPropertyRange kx_device_get_float_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                         kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXFloatPropertyRange{}, [&] {
-        return libkxsensor::api::floatRangeOf(propertyRange(device, property_id));
+        return libkxsensor::api::floatRange(propertyRange(device, property_id));
     });
 }
 
 KXBoolPropertyRange kx_device_get_bool_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                       kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXBoolPropertyRange{}, [&] {
-        return libkxsensor::api::boolRangeOf(propertyRange(device, property_id));
+        return libkxsensor::api::boolRange(propertyRange(device, property_id));
     });
 }
 

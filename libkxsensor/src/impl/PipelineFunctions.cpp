@@ -12,6 +12,7 @@
 #include "impl/ApiCall.hpp"
 #include "impl/CallbackAdapters.hpp"
 #include "impl/FlatHandles.hpp"
+#include "impl/OpenDevice.hpp"
 #include "impl/ProfileArrays.hpp"
 
 using libkxsensor::Context;
@@ -31,27 +32,13 @@ void releasePipeline(std::unique_ptr<kx_pipeline> handle) {
     Context::releaseInstance();
 }
 
-std::shared_ptr<IDevice> openFirstDevice(const Context& context) {
-    const std::shared_ptr<libkxsensor::DeviceManager> manager = context.getDeviceManager();
-    const std::vector<std::shared_ptr<libkxsensor::DeviceInfo>> infos = manager->getDeviceInfoList();
-    if (infos.empty()) {
-        throw libkxsensor::unsupported_operation_exception("No device found, fail to create pipeline!");
-    }
-    std::shared_ptr<IDevice> device = manager->createDevice(infos.front());
-    // The manager opens nothing for a product id that no device class serves.
-    if (!device) {
-        throw libkxsensor::unsupported_operation_exception("No device class serves this camera!");
-    }
-    return device;
-}
-
 // A pipeline over the device, or over the first camera when there is none; a failure lets go
 // of everything taken, the context too.
 kx_pipeline* newPipelineHandle(const kx_device* device) {
     auto handle = std::make_unique<kx_pipeline>();
     handle->context = Context::getInstance(std::string());
     try {
-        handle->device = device != nullptr ? device->device : openFirstDevice(*handle->context);
+        handle->device = device != nullptr ? device->device : libkxsensor::api::openFirstDevice(*handle->context);
         handle->pipeline = std::make_shared<libkxsensor::Pipeline>(handle->device);
     } catch (...) {
         releasePipeline(std::move(handle));

@@ -5,7 +5,8 @@
 
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
-#include "impl/PropertyValues.hpp"
+#include "impl/PropertyRanges.hpp"
+#include "impl/SupportedProperty.hpp"
 
 using libkxsensor::api::ApiCall;
 
@@ -80,14 +81,14 @@ KXIntPropertyRange kx_sensor_get_int_property_range(kx_sensor* sensor, KXGlobalU
 KXFloatPropertyRange kx_sensor_get_float_property_range(kx_sensor* sensor, KXGlobalUnifiedProperty property_id,
                                                         kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXFloatPropertyRange{}, [&] {
-        return libkxsensor::api::floatRangeOf(propertyRange(sensor, property_id));
+        return libkxsensor::api::floatRange(propertyRange(sensor, property_id));
     });
 }
 
 KXBoolPropertyRange kx_sensor_get_bool_property_range(kx_sensor* sensor, KXGlobalUnifiedProperty property_id,
                                                       kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXBoolPropertyRange{}, [&] {
-        return libkxsensor::api::boolRangeOf(propertyRange(sensor, property_id));
+        return libkxsensor::api::boolRange(propertyRange(sensor, property_id));
     });
 }
 
