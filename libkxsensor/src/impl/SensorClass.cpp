@@ -4,11 +4,11 @@
 #include <kavrix/Sensor.hpp>
 
 #include "common/Types.hpp"
-#include "core/stream/IStream.hpp"
 #include "impl/ClassAdapters.hpp"
 #include "impl/ClassCall.hpp"
 #include "impl/ClassHolders.hpp"
 #include "impl/PropertyRanges.hpp"
+#include "impl/SensorStreaming.hpp"
 #include "impl/SupportedProperty.hpp"
 
 using libkxsensor::api::ClassCall;
@@ -28,25 +28,6 @@ KXIntPropertyRange propertyRange(libkxsensor::ISensor& sensor, KXGlobalUnifiedPr
     sensor.getPropertyRange(id, &range);
     return range;
 }
-
-// The given profile; without one the sensor's default, else its first.
-std::shared_ptr<libkxsensor::StreamProfile> profileToStart(libkxsensor::ISensor& sensor,
-                                                           const std::shared_ptr<libkxsensor::StreamProfile>& given) {
-    if (given) {
-        return given;
-    }
-    std::shared_ptr<libkxsensor::StreamProfile> profile = sensor.getDefaultStreamProfile();
-    if (profile) {
-        return profile;
-    }
-    const std::vector<std::shared_ptr<libkxsensor::StreamProfile>> profiles = sensor.getStreamProfileList();
-    if (profiles.empty()) {
-        throw libkxsensor::invalid_value_exception("No stream profile available!");
-    }
-    return profiles.front();
-}
-
-bool isVideoSensor(uint32_t type) { return type >= KX_SENSOR_IR && type <= KX_SENSOR_DEPTH; }
 
 }  // namespace
 
@@ -71,28 +52,15 @@ void Sensor::start(std::shared_ptr<StreamProfile> profile, FrameCallback callbac
             throw libkxsensor::invalid_value_exception("callback is NULL!");
         }
         libkxsensor::ISensor& sensor = *impl_->sensor;
-        // The profile list is read once per sensor.
-        sensor.init();
         const std::shared_ptr<libkxsensor::StreamProfile> chosen =
-            profileToStart(sensor, profile && profile->impl_ ? profile->impl_->profile : nullptr);
-        libkxsensor::FrameCallback adapter = libkxsensor::api::classFrameAdapter(std::move(callback));
-        if (!isVideoSensor(sensor.getSensorType())) {
-            sensor.setFrameCallback(std::move(adapter), nullptr);
-            sensor.start(chosen);
-            return;
-        }
-        std::shared_ptr<libkxsensor::IStream> stream;
-        sensor.createStream(chosen, stream);
-        if (!stream) {
-            throw libkxsensor::unsupported_operation_exception("It's not a video stream profile!");
-        }
-        stream->init();
-        stream->start(std::move(adapter), nullptr, chosen);
+            libkxsensor::api::profileToStart(sensor, profile && profile->impl_ ? profile->impl_->profile : nullptr);
+        libkxsensor::api::startSensor(sensor, chosen, libkxsensor::api::classFrameAdapter(std::move(callback)),
+                                      nullptr);
     });
 }
 
 void Sensor::stop() {
-    ClassCall("kx::Sensor::stop", "").run([&] { impl_->sensor->stop(); });
+    ClassCall("kx::Sensor::stop", "").run([&] { libkxsensor::api::stopSensor(*impl_->sensor); });
 }
 
 bool Sensor::isPropertySupported(KXGlobalUnifiedProperty propertyId) {

@@ -315,7 +315,8 @@ TEST_F(ClassFrames, AMotionSensorStartsItsDefaultOrFirstProfileWithTheFrameAdapt
         FAIL() << "started without a profile";
     } catch (const kx::Error& error) {
         EXPECT_STREQ(error.getFunction(), "kx::Sensor::start");
-        EXPECT_EQ(error.getExceptionType(), static_cast<uint32_t>(KX_EXCEPTION_TYPE_INVALID_VALUE));
+        EXPECT_EQ(error.getMessage(), "No stream profile available!");
+        EXPECT_EQ(error.getExceptionType(), static_cast<uint32_t>(KX_EXCEPTION_TYPE_UNSUPPORTED_OPERATION));
     }
 }
 
