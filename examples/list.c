@@ -1,0 +1,105 @@
+/* Lists every camera with its infos and a few of its properties, on the flat C interface. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <kavrix/KavrixSDK.h>
+
+#define PROPERTIES_SHOWN 10
+
+/* Prints and frees the error a call left; true when there was one. */
+static bool failed(kx_error** error) {
+    if (*error == NULL) {
+        return false;
+    }
+    fprintf(stderr, "%s failed: %s\n", kx_error_function(*error), kx_error_message(*error));
+    kx_delete_error(*error);
+    *error = NULL;
+    return true;
+}
+
+static void print_infos(kx_device* device) {
+    kx_error* error = NULL;
+    kx_device_info* info = kx_device_get_device_info(device, &error);
+    if (failed(&error)) {
+        return;
+    }
+    printf("  name %s, serial %s, firmware %s, USB %s\n", kx_device_info_name(info, &error),
+           kx_device_info_serial_number(info, &error), kx_device_info_firmware_version(info, &error),
+           kx_device_info_usb_type(info, &error));
+    printf("  uid %s\n", kx_device_info_uid(info, &error));
+    failed(&error);
+    kx_delete_device_info(info, &error);
+}
+
+/* Prints the property's current value and range; false when the camera cannot read it. */
+static bool print_property(kx_device* device, KXGlobalUnifiedPropertyItem item) {
+    kx_error* error = NULL;
+    char value[64];
+    if (item.type == KX_BOOL_PROPERTY) {
+        bool on = kx_device_get_bool_property(device, item.id, &error);
+        snprintf(value, sizeof value, "%s", on ? "on" : "off");
+    } else if (item.type == KX_INT_PROPERTY) {
+        KXIntPropertyRange range = kx_device_get_int_property_range(device, item.id, &error);
+        snprintf(value, sizeof value, "%d (%d to %d)", (int)range.cur, (int)range.min, (int)range.max);
+    } else if (item.type == KX_FLOAT_PROPERTY) {
+        KXFloatPropertyRange range = kx_device_get_float_property_range(device, item.id, &error);
+        snprintf(value, sizeof value, "%g (%g to %g)", range.cur, range.min, range.max);
+    } else {
+        return false; /* structured data has no single value */
+    }
+    if (error != NULL) {
+        kx_delete_error(error);
+        return false;
+    }
+    printf("    %-48s %s\n", item.name, value);
+    return true;
+}
+
+static void print_properties(kx_device* device) {
+    kx_error* error = NULL;
+    uint32_t count = kx_device_get_supported_property_count(device, &error);
+    if (failed(&error)) {
+        return;
+    }
+    printf("  %u properties, among them:\n", (unsigned)count);
+    uint32_t shown = 0;
+    for (uint32_t i = 0; i < count && shown < PROPERTIES_SHOWN; ++i) {
+        KXGlobalUnifiedPropertyItem item = kx_device_get_supported_property(device, i, &error);
+        if (!failed(&error) && print_property(device, item)) {
+            ++shown;
+        }
+    }
+}
+
+int main(void) {
+    kx_error* error = NULL;
+    printf("Kavrix SDK %d.%d.%d\n", kx_get_major_version(), kx_get_minor_version(), kx_get_patch_version());
+    kx_context* context = kx_create_context(&error);
+    if (failed(&error)) {
+        return EXIT_FAILURE;
+    }
+    /* The SDK keeps its log in Log/; the console shows what this program prints. */
+    kx_set_logger_to_console(context, KX_LOG_SEVERITY_NONE, NULL);
+    kx_device_list* list = kx_query_device_list(context, &error);
+    if (failed(&error)) {
+        kx_delete_context(context, NULL);
+        return EXIT_FAILURE;
+    }
+    uint32_t count = kx_device_list_device_count(list, &error);
+    printf("%u camera(s)\n", (unsigned)count);
+    for (uint32_t i = 0; i < count; ++i) {
+        printf("camera %u: %s (%04x:%04x)\n", (unsigned)i, kx_device_list_get_device_name(list, i, &error),
+               (unsigned)kx_device_list_get_device_vid(list, i, &error),
+               (unsigned)kx_device_list_get_device_pid(list, i, &error));
+        kx_device* device = kx_get_device(list, i, &error);
+        if (failed(&error)) {
+            continue;
+        }
+        print_infos(device);
+        print_properties(device);
+        kx_delete_device(device, NULL);
+    }
+    kx_delete_device_list(list, NULL);
+    kx_delete_context(context, NULL);
+    return EXIT_SUCCESS;
+}
