@@ -4,18 +4,9 @@
 
 #include <kavrix/KavrixSDK.h>
 
-#define PROPERTIES_SHOWN 10
+#include "failed.h"
 
-/* Prints and frees the error a call left; true when there was one. */
-static bool failed(kx_error** error) {
-    if (*error == NULL) {
-        return false;
-    }
-    fprintf(stderr, "%s failed: %s\n", kx_error_function(*error), kx_error_message(*error));
-    kx_delete_error(*error);
-    *error = NULL;
-    return true;
-}
+#define PROPERTIES_SHOWN 10
 
 static void print_infos(kx_device* device) {
     kx_error* error = NULL;

@@ -5,6 +5,8 @@
 
 #include <kavrix/KavrixSDK.h>
 
+#include "failed.h"
+
 #define BAR_WIDTH 40
 
 /* The transfer as its last report gave it. */
@@ -41,16 +43,6 @@ static void on_upgrade(KXUpgradeState state, const char* message, uint8_t percen
 
 static void on_file(KXFileTranState state, const char* message, uint8_t percent, void* user_data) {
     report(user_data, state, message, percent);
-}
-
-static bool failed(kx_error** error) {
-    if (*error == NULL) {
-        return false;
-    }
-    fprintf(stderr, "%s failed: %s\n", kx_error_function(*error), kx_error_message(*error));
-    kx_delete_error(*error);
-    *error = NULL;
-    return true;
 }
 
 /* Cameras that guard their flash take an upgrade only with the guard off. */
