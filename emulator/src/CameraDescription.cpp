@@ -2,6 +2,7 @@
 #include "kxemu/CameraDescription.hpp"
 
 #include "kxemu/CameraRecords.hpp"
+#include "kxemu/InertialUnitRecords.hpp"
 
 namespace kxemu {
 
@@ -167,8 +168,10 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
         device.vendor = VendorFunction{.mi = 0};
     }
     device.hid = HidFunction{.mi = 7};
-    return CameraDescription{
+    CameraDescription camera{
         .name = "Tof", .hubs = {}, .devices = {device}, .command = defaultCommandState("Tof", serial)};
+    addInertialUnitRecords(camera.command);
+    return camera;
 }
 
 CameraDescription bellwickCamera(const UsbLocation& location, const std::string& serial, bool withHid) {
