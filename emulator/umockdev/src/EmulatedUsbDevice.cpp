@@ -1,9 +1,8 @@
-// The usbfs ioctl handler of an emulated USB device: URBs, claims, faults and the motion clock.
+// The usbfs ioctl handler of an emulated USB device: submissions, control answers and faults.
 #include "kxemu/EmulatedUsbDevice.hpp"
 
 #include <umockdev.h>
 
-#include <fcntl.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +18,7 @@
 
 #include "SysfsRecord.hpp"
 #include "UsbDescriptors.hpp"
+#include "UsbfsIoctl.hpp"
 
 namespace kxemu {
 
@@ -28,22 +27,9 @@ namespace {
 constexpr uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
                                    USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_BULK_SCATTER_GATHER |
                                    USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
-constexpr size_t kFifoSize = 4096;
 constexpr size_t kSetupLength = 8;
 
 uint16_t word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-usbdevfs_urb* urbOf(UMockdevIoctlData* data) { return reinterpret_cast<usbdevfs_urb*>(data->data); }
-
-void finish(UMockdevIoctlClient* client, long result, int error = 0) {
-    umockdev_ioctl_client_complete(client, result, error);
-}
-
-// Resolves the ioctl's argument as a struct of type T in the client's memory.
-template <typename T>
-UMockdevIoctlData* resolveArgument(UMockdevIoctlClient* client) {
-    return umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(T), nullptr);
-}
 
 int urbStatusOf(UsbFault fault) {
     switch (fault) {
@@ -56,18 +42,12 @@ int urbStatusOf(UsbFault fault) {
 
 }  // namespace
 
-void EmulatedUsbDevice::PendingUrb::release() const {
-    umockdev_ioctl_data_unref(urb);
-    g_object_unref(client);
-}
-
 EmulatedUsbDevice::EmulatedUsbDevice(const UsbDeviceDescription& description, uint8_t address,
                                      std::shared_ptr<const usb::DeviceDescriptors> descriptors)
-    : description_(description), address_(address), descriptors_(std::move(descriptors)) {
-    if (description_.hid) {
-        drivers_[description_.hid->mi] = "usbhid";
-    }
-}
+    : description_(description),
+      address_(address),
+      descriptors_(std::move(descriptors)),
+      claims_(description_.hid ? std::optional<uint8_t>(description_.hid->mi) : std::nullopt) {}
 
 EmulatedUsbDevice::~EmulatedUsbDevice() {
     stopMotionReports();
@@ -88,24 +68,7 @@ bool EmulatedUsbDevice::install(UMockdevIoctlBase* handler, const std::string& r
     g_signal_connect(handler, "client-connected", G_CALLBACK(onClientConnected), this);
     std::lock_guard lock(mutex_);
     root_ = rootDirectory;
-    // A FIFO kept full is never ready to write: libusb's poll on the node wakes only while
-    // URBs wait to be reaped (the node umockdev makes would always be ready).
-    const std::string path = root_ + devNode();
-    g_autofree gchar* directory = g_path_get_dirname(path.c_str());
-    g_mkdir_with_parents(directory, 0755);
-    unlink(path.c_str());
-    if (mkfifo(path.c_str(), 0666) != 0) {
-        return false;
-    }
-    fifo_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fifo_ < 0) {
-        return false;
-    }
-    fcntl(fifo_, F_SETPIPE_SZ, kFifoSize);
-    static char page[kFifoSize];
-    while (write(fifo_, page, sizeof page) > 0) {
-    }
-    return true;
+    return urbs_.createPollNode(root_ + devNode());
 }
 
 void EmulatedUsbDevice::setVendorEndpoint(std::shared_ptr<VendorControlEndpoint> endpoint) {
@@ -126,7 +89,7 @@ void EmulatedUsbDevice::setBulkSink(std::function<bool(const uint8_t*, size_t)> 
 void EmulatedUsbDevice::sendHidReport(std::vector<uint8_t> report) {
     std::lock_guard lock(mutex_);
     reports_.push_back(std::move(report));
-    completeInterrupts();
+    deliverReports();
 }
 
 void EmulatedUsbDevice::startMotionReports(const MotionReportSettings& settings) {
@@ -134,31 +97,19 @@ void EmulatedUsbDevice::startMotionReports(const MotionReportSettings& settings)
     if (!attached()) {
         return;
     }
-    motionRunning_ = true;
-    motionClock_ = std::thread(&EmulatedUsbDevice::runMotionClock, this, settings);
+    motionClock_.start(settings, [this](std::vector<uint8_t> report) { onMotionReportDue(std::move(report)); });
 }
 
-void EmulatedUsbDevice::stopMotionReports() {
-    motionRunning_ = false;
-    if (motionClock_.joinable()) {
-        motionClock_.join();
-    }
-}
+void EmulatedUsbDevice::stopMotionReports() { motionClock_.stop(); }
 
-void EmulatedUsbDevice::runMotionClock(MotionReportSettings settings) {
-    const auto period = std::chrono::duration<double>(1.0 / settings.rateHz);
-    const auto start = std::chrono::steady_clock::now();
-    for (uint32_t index = 0; motionRunning_; ++index) {
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  period * static_cast<double>(index + 1)));
-        std::lock_guard lock(mutex_);
-        if (interruptWaiting_.empty()) {
-            ++traffic_.droppedReports;
-            continue;
-        }
-        reports_.push_back(encodeMotionReport(motionSample(index, settings)));
-        completeInterrupts();
+void EmulatedUsbDevice::onMotionReportDue(std::vector<uint8_t> report) {
+    std::lock_guard lock(mutex_);
+    if (urbs_.reportRequests() == 0) {
+        ++traffic_.droppedReports;
+        return;
     }
+    reports_.push_back(std::move(report));
+    deliverReports();
 }
 
 void EmulatedUsbDevice::injectFault(UsbTransfer transfer, UsbFault fault, unsigned count) {
@@ -195,18 +146,12 @@ void EmulatedUsbDevice::refuseOpen(bool refuse) {
 
 bool EmulatedUsbDevice::kernelDriverBound(uint8_t interfaceNumber) const {
     std::lock_guard lock(mutex_);
-    return drivers_.contains(interfaceNumber);
+    return claims_.driverBound(interfaceNumber);
 }
 
 std::set<uint8_t> EmulatedUsbDevice::claimedInterfaces() const {
     std::lock_guard lock(mutex_);
-    std::set<uint8_t> claimed;
-    for (const auto& [number, client] : claims_) {
-        if (umockdev_ioctl_client_get_connected(client)) {
-            claimed.insert(number);
-        }
-    }
-    return claimed;
+    return claims_.claimedByOpenClients();
 }
 
 UsbTraffic EmulatedUsbDevice::traffic() const {
@@ -216,20 +161,14 @@ UsbTraffic EmulatedUsbDevice::traffic() const {
 
 size_t EmulatedUsbDevice::pendingInterruptRequests() const {
     std::lock_guard lock(mutex_);
-    return interruptWaiting_.size();
+    return urbs_.reportRequests();
 }
 
 void EmulatedUsbDevice::unplug() {
     stopMotionReports();
     std::lock_guard lock(mutex_);
     unplugged_ = true;
-    for (auto* queue : {&interruptWaiting_, &held_}) {
-        while (!queue->empty()) {
-            complete(queue->front(), -ESHUTDOWN, 0);
-            queue->pop_front();
-        }
-    }
-    updatePollState();
+    urbs_.endUnanswered(-ESHUTDOWN);
     vendorEndpoint_.reset();
     bulkSink_ = nullptr;
     bulkData_ = {};
@@ -244,24 +183,12 @@ bool EmulatedUsbDevice::inUse() const {
 
 void EmulatedUsbDevice::releaseAll() {
     std::lock_guard lock(mutex_);
-    for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
-        for (const PendingUrb& pending : *queue) {
-            pending.release();
-        }
-        queue->clear();
-    }
-    for (const auto& [number, client] : claims_) {
-        g_object_unref(client);
-    }
-    claims_.clear();
+    urbs_.releaseAll();
+    claims_.releaseAll();
     for (UMockdevIoctlClient* client : clients_) {
         g_object_unref(client);
     }
     clients_.clear();
-    if (fifo_ >= 0) {
-        close(fifo_);
-        fifo_ = -1;
-    }
 }
 
 int EmulatedUsbDevice::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
@@ -306,83 +233,14 @@ void EmulatedUsbDevice::handleIoctl(UMockdevIoctlClient* client) {
     case USBDEVFS_IOCTL:
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE:
-    case USBDEVFS_DISCONNECT_CLAIM: handleDriverIoctl(client, request); return;
+    case USBDEVFS_DISCONNECT_CLAIM:
+        if (unplugged_) {
+            finish(client, -1, ENODEV);
+        } else {
+            claims_.handleIoctl(client, request);
+        }
+        return;
     default: finish(client, -1, ENOTTY); return;
-    }
-}
-
-void EmulatedUsbDevice::handleDriverIoctl(UMockdevIoctlClient* client, unsigned request) {
-    if (unplugged_) {
-        finish(client, -1, ENODEV);
-        return;
-    }
-    switch (request) {
-    case USBDEVFS_GETDRIVER: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_getdriver>(client);
-        auto* query = reinterpret_cast<usbdevfs_getdriver*>(data->data);
-        const auto number = static_cast<uint8_t>(query->interface);
-        std::string driver = drivers_.contains(number) ? drivers_[number] : claims_.contains(number) ? "usbfs" : "";
-        if (driver.empty()) {
-            finish(client, -1, ENODATA);
-            return;
-        }
-        std::snprintf(query->driver, sizeof query->driver, "%s", driver.c_str());
-        finish(client, 0);
-        return;
-    }
-    case USBDEVFS_IOCTL: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_ioctl>(client);
-        auto* command = reinterpret_cast<usbdevfs_ioctl*>(data->data);
-        const auto number = static_cast<uint8_t>(command->ifno);
-        if (command->ioctl_code == static_cast<int>(USBDEVFS_DISCONNECT)) {
-            if (drivers_.erase(number) > 0) {
-                finish(client, 0);
-            } else {
-                finish(client, -1, ENODATA);
-            }
-        } else if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
-            // A claimed interface keeps its claim: the driver cannot bind to it.
-            if (claims_.contains(number)) {
-                finish(client, -1, EBUSY);
-            } else {
-                if (description_.hid && description_.hid->mi == number) {
-                    drivers_[number] = "usbhid";
-                }
-                finish(client, 0);
-            }
-        } else {
-            finish(client, -1, ENOTTY);
-        }
-        return;
-    }
-    case USBDEVFS_DISCONNECT_CLAIM: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<usbdevfs_disconnect_claim>(client);
-        const auto number = static_cast<uint8_t>(reinterpret_cast<usbdevfs_disconnect_claim*>(data->data)->interface);
-        drivers_.erase(number);
-        claim(number, client);
-        finish(client, 0);
-        return;
-    }
-    default: {
-        g_autoptr(UMockdevIoctlData) data = resolveArgument<unsigned int>(client);
-        const auto number = static_cast<uint8_t>(*reinterpret_cast<unsigned int*>(data->data));
-        const auto existing = claims_.find(number);
-        if (request == USBDEVFS_CLAIMINTERFACE) {
-            if (drivers_.contains(number) || (existing != claims_.end() && existing->second != client)) {
-                finish(client, -1, EBUSY);
-                return;
-            }
-            claim(number, client);
-            finish(client, 0);
-        } else if (existing == claims_.end() || existing->second != client) {
-            finish(client, -1, EINVAL);
-        } else {
-            g_object_unref(existing->second);
-            claims_.erase(existing);
-            finish(client, 0);
-        }
-        return;
-    }
     }
 }
 
@@ -404,7 +262,8 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
         return;
     }
     UMockdevIoctlData* data = resolveArgument<usbdevfs_urb>(client);
-    usbdevfs_urb* urb = urbOf(data);
+    const SubmittedUrb submitted{client, data};
+    usbdevfs_urb* urb = &submitted.urb();
     if (urb->buffer_length > 0) {
         // From here on urb->buffer points to a local copy that the reap writes back.
         umockdev_ioctl_data_unref(
@@ -425,18 +284,18 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
         finish(client, -1, knownEndpoint ? ENODEV : EINVAL);
         return;
     }
-    PendingUrb pending{UMOCKDEV_IOCTL_CLIENT(g_object_ref(client)), data};
+    const SubmittedUrb pending{UMOCKDEV_IOCTL_CLIENT(g_object_ref(client)), data};
     auto* bytes = static_cast<uint8_t*>(urb->buffer);
     if (faulty && fault == UsbFault::NoResponse) {
-        held_.push_back(pending);
+        urbs_.hold(pending);
     } else if (faulty) {
-        complete(pending, urbStatusOf(fault), 0);
+        urbs_.complete(pending, urbStatusOf(fault), 0);
     } else if (kind == UsbTransfer::Control) {
         ++traffic_.controlTransfers;
         int actual = 0;
         const int status =
             answerControl(bytes, bytes + kSetupLength, urb->buffer_length - static_cast<int>(kSetupLength), actual);
-        complete(pending, status, actual);
+        urbs_.complete(pending, status, actual);
     } else if (kind == UsbTransfer::Bulk) {
         ++traffic_.bulkTransfers;
         traffic_.bulkBytes += static_cast<uint64_t>(urb->buffer_length);
@@ -446,12 +305,11 @@ void EmulatedUsbDevice::submitUrb(UMockdevIoctlClient* client) {
         } else {
             bulkData_.insert(bulkData_.end(), bytes, bytes + urb->buffer_length);
         }
-        complete(pending, taken ? 0 : -EPIPE, taken ? urb->buffer_length : 0);
+        urbs_.complete(pending, taken ? 0 : -EPIPE, taken ? urb->buffer_length : 0);
     } else {
-        interruptWaiting_.push_back(pending);
-        completeInterrupts();
+        urbs_.awaitReport(pending);
+        deliverReports();
     }
-    updatePollState();
     finish(client, 0);
 }
 
@@ -509,115 +367,29 @@ int EmulatedUsbDevice::answerControl(const uint8_t* setup, uint8_t* data, int ca
     return 0;
 }
 
-void EmulatedUsbDevice::completeInterrupts() {
-    while (!reports_.empty() && !interruptWaiting_.empty()) {
-        PendingUrb pending = interruptWaiting_.front();
-        interruptWaiting_.pop_front();
-        const std::vector<uint8_t> report = std::move(reports_.front());
-        reports_.pop_front();
-        usbdevfs_urb* urb = urbOf(pending.urb);
-        if (report.size() > static_cast<size_t>(urb->buffer_length)) {
-            complete(pending, -EOVERFLOW, 0);
-            continue;
-        }
-        if (!report.empty()) {
-            std::memcpy(urb->buffer, report.data(), report.size());
-        }
-        ++traffic_.interruptReports;
-        complete(pending, 0, static_cast<int>(report.size()));
-    }
-    updatePollState();
-}
-
-void EmulatedUsbDevice::complete(PendingUrb pending, int status, int actual) {
-    usbdevfs_urb* urb = urbOf(pending.urb);
-    urb->status = status;
-    urb->actual_length = actual;
-    ready_.push_back(pending);
-}
-
 void EmulatedUsbDevice::reapUrb(UMockdevIoctlClient* client) {
-    const auto found = std::find_if(ready_.begin(), ready_.end(),
-                                    [client](const PendingUrb& pending) { return pending.client == client; });
-    if (found == ready_.end()) {
-        updatePollState();
+    if (urbs_.reap(client)) {
+        finish(client, 0);
+    } else {
         finish(client, -1, unplugged_ ? ENODEV : EAGAIN);
-        return;
     }
-    PendingUrb pending = *found;
-    ready_.erase(found);
-    updatePollState();
-    // The client's pointer to its URB; setting it flushes the URB and its buffer back.
-    g_autoptr(UMockdevIoctlData) pointer =
-        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
-    umockdev_ioctl_data_set_ptr(pointer, 0, pending.urb);
-    pending.release();
-    finish(client, 0);
 }
 
 void EmulatedUsbDevice::discardUrb(UMockdevIoctlClient* client) {
-    const auto address = *reinterpret_cast<unsigned long*>(umockdev_ioctl_client_get_arg(client)->data);
-    for (auto* queue : {&interruptWaiting_, &held_}) {
-        const auto found = std::find_if(queue->begin(), queue->end(), [&](const PendingUrb& pending) {
-            return pending.client == client && pending.urb->client_addr == address;
-        });
-        if (found != queue->end()) {
-            PendingUrb pending = *found;
-            queue->erase(found);
-            ++traffic_.cancelled;
-            complete(pending, -ENOENT, 0);
-            updatePollState();
-            finish(client, 0);
-            return;
-        }
+    if (urbs_.discard(client)) {
+        ++traffic_.cancelled;
+        finish(client, 0);
+    } else {
+        finish(client, -1, EINVAL);
     }
-    finish(client, -1, EINVAL);
 }
 
-void EmulatedUsbDevice::updatePollState() {
-    if (fifo_ < 0) {
-        return;
-    }
-    static char page[kFifoSize];
-    const bool wantReady = !ready_.empty();
-    if (wantReady && !fifoDrained_) {
-        while (read(fifo_, page, sizeof page) > 0) {
-        }
-        fifoDrained_ = true;
-    } else if (!wantReady && fifoDrained_) {
-        while (write(fifo_, page, sizeof page) > 0) {
-        }
-        fifoDrained_ = false;
-    }
-}
+void EmulatedUsbDevice::deliverReports() { traffic_.interruptReports += urbs_.deliverReports(reports_); }
 
 void EmulatedUsbDevice::purgeClosedClients() {
     // umockdev reports no closed descriptor; a client whose fd went is found here.
-    for (auto* queue : {&ready_, &interruptWaiting_, &held_}) {
-        for (auto it = queue->begin(); it != queue->end();) {
-            if (umockdev_ioctl_client_get_connected(it->client)) {
-                ++it;
-                continue;
-            }
-            it->release();
-            it = queue->erase(it);
-        }
-    }
-    std::erase_if(claims_, [](const auto& claim) {
-        if (umockdev_ioctl_client_get_connected(claim.second)) {
-            return false;
-        }
-        g_object_unref(claim.second);
-        return true;
-    });
-}
-
-void EmulatedUsbDevice::claim(uint8_t interfaceNumber, UMockdevIoctlClient* client) {
-    const auto previous = claims_.find(interfaceNumber);
-    if (previous != claims_.end()) {
-        g_object_unref(previous->second);
-    }
-    claims_[interfaceNumber] = UMOCKDEV_IOCTL_CLIENT(g_object_ref(client));
+    urbs_.purgeClosedClients();
+    claims_.purgeClosedClients();
 }
 
 }  // namespace kxemu

@@ -215,8 +215,11 @@ TEST_P(FirmwareUpgrade, EveryFlashFaultEndsInAFailureAndNeverInSuccess) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reports reports;
-        bench_.platform_->engine()->script(c.fault);
-        const bool result = bench_.device_->deviceUpgrade(image, reports.callback(), GetParam().async);
+        // A camera of its own per fault: an asynchronous transfer stays busy a little past its
+        // last report, until its thread ends, which the camera's end (before the reports') waits for.
+        UpgradeBench bench(GetParam().family, GetParam().via);
+        bench.platform_->engine()->script(c.fault);
+        const bool result = bench.device_->deviceUpgrade(image, reports.callback(), GetParam().async);
         EXPECT_EQ(result, !sync);
         EXPECT_TRUE(kxtest::eventually([&] { return reports.ended(); }, std::chrono::seconds(30)));
         std::vector<std::pair<int, std::string>> expected{c.failure};
@@ -227,7 +230,6 @@ TEST_P(FirmwareUpgrade, EveryFlashFaultEndsInAFailureAndNeverInSuccess) {
         const std::vector<Report> all = reports.all();
         EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Report& r) { return r.state == 3; }));
         EXPECT_EQ(all.front(), (Report{4, kUpgrading, 0}));
-        bench_.platform_->engine()->clearScript();
     }
 }
 

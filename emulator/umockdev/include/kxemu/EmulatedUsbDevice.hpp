@@ -2,7 +2,6 @@
 
 // One emulated USB device behind umockdev's usbfs emulation.
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,16 +10,17 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kxemu/CameraDescription.hpp"
+#include "kxemu/InterfaceClaims.hpp"
+#include "kxemu/MotionClock.hpp"
 #include "kxemu/MotionReport.hpp"
+#include "kxemu/UrbQueue.hpp"
 #include "kxemu/VendorControlEndpoint.hpp"
 
 using UMockdevIoctlBase = struct _UMockdevIoctlBase;
 using UMockdevIoctlClient = struct _UMockdevIoctlClient;
-using UMockdevIoctlData = struct _UMockdevIoctlData;
 
 namespace kxemu {
 
@@ -101,11 +101,6 @@ public:
     bool inUse() const;
 
 private:
-    struct PendingUrb {
-        UMockdevIoctlClient* client;  // the fd that submitted it, referenced; reaped only there
-        UMockdevIoctlData* urb;       // the resolved usbdevfs_urb with its buffer, referenced
-        void release() const;         // drops both references
-    };
     struct FaultPlan {
         UsbFault fault;
         unsigned remaining;  // 0: until cleared
@@ -118,16 +113,12 @@ private:
     void submitUrb(UMockdevIoctlClient* client);
     void reapUrb(UMockdevIoctlClient* client);
     void discardUrb(UMockdevIoctlClient* client);
-    void handleDriverIoctl(UMockdevIoctlClient* client, unsigned request);
     // The status of the control transfer; its data stage is answered in `data`.
     int answerControl(const uint8_t* setup, uint8_t* data, int capacity, int& actual);
     bool takeFault(UsbTransfer transfer, UsbFault& fault);
-    void completeInterrupts();
-    void complete(PendingUrb urb, int status, int actual);
-    void updatePollState();
+    void deliverReports();
+    void onMotionReportDue(std::vector<uint8_t> report);
     void purgeClosedClients();
-    void claim(uint8_t interfaceNumber, UMockdevIoctlClient* client);  // references the client
-    void runMotionClock(MotionReportSettings settings);
 
     const UsbDeviceDescription description_;
     const uint8_t address_;
@@ -137,24 +128,18 @@ private:
     std::string root_;
     bool unplugged_ = false;
     bool refuseOpen_ = false;
-    int fifo_ = -1;
-    bool fifoDrained_ = false;
-    std::deque<PendingUrb> ready_;
-    std::deque<PendingUrb> interruptWaiting_;
-    std::deque<PendingUrb> held_;
-    std::deque<std::vector<uint8_t>> reports_;
+    UrbQueue urbs_;
+    std::deque<std::vector<uint8_t>> reports_;  // HID reports not yet asked for
     std::map<UsbTransfer, FaultPlan> faults_;
     std::map<uint8_t, std::vector<uint8_t>> stringOverrides_;
-    std::map<uint8_t, std::string> drivers_;
-    std::map<uint8_t, UMockdevIoctlClient*> claims_;
+    InterfaceClaims claims_;
     std::vector<UMockdevIoctlClient*> clients_;  // every client that connected, referenced
     std::shared_ptr<VendorControlEndpoint> vendorEndpoint_;
     std::vector<uint8_t> bulkData_;
     std::function<bool(const uint8_t*, size_t)> bulkSink_;
     UsbTraffic traffic_;
 
-    std::thread motionClock_;
-    std::atomic<bool> motionRunning_{false};
+    MotionClock motionClock_;  // its reports take mutex_
 };
 
 }  // namespace kxemu
