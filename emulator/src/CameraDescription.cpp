@@ -170,6 +170,9 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
     device.hid = HidFunction{.mi = 7};
     CameraDescription camera{
         .name = "Tof", .hubs = {}, .devices = {device}, .command = defaultCommandState("Tof", serial)};
+    camera.command.structuredData[kCameraParametersId] =
+        cameraParameterRecord(defaultCameraParameters(640, 480, 1280, 720));
+    camera.command.structuredData[kDeviceStateId] = deviceStateRecord(0);
     addInertialUnitRecords(camera.command);
     return camera;
 }

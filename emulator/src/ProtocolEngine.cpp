@@ -52,7 +52,7 @@ EngineOutcome ProtocolEngine::handle(const uint8_t* request, size_t length, Tran
     const std::span<const uint8_t> payload(request + kRequestHeaderSize,
                                            complete ? counted : length - kRequestHeaderSize);
 
-    const std::optional<ProtocolFault> fault = takeFault(opcode);
+    const std::optional<ProtocolFault> fault = takeFault(opcode, payload);
     EngineOutcome outcome;
     outcome.delay = exchangeDelay_ + (fault ? fault->delay : std::chrono::microseconds{0});
     if (!fault || !fault->stallRequest) {
@@ -76,9 +76,11 @@ EngineOutcome ProtocolEngine::handle(const uint8_t* request, size_t length, Tran
     return outcome;
 }
 
-std::optional<ProtocolFault> ProtocolEngine::takeFault(uint16_t opcode) {
-    const auto it = std::find_if(faults_.begin(), faults_.end(),
-                                 [opcode](const ProtocolFault& f) { return !f.opcode || *f.opcode == opcode; });
+std::optional<ProtocolFault> ProtocolEngine::takeFault(uint16_t opcode, std::span<const uint8_t> payload) {
+    const auto names = [payload](uint32_t id) { return payload.size() >= 4 && getU32(payload.data()) == id; };
+    const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const ProtocolFault& f) {
+        return (!f.opcode || *f.opcode == opcode) && (!f.dataId || names(*f.dataId));
+    });
     if (it == faults_.end()) {
         return std::nullopt;
     }

@@ -124,7 +124,8 @@ struct CameraDescription {
 // of its internal hub, with the main part on port 1 and the colour part on port 2). Both Quilo
 // families also keep camera parameters (1001) and a device state (1025); the Quilo family its
 // extension parameters (1005) and a temperature-compensation block (raw data 4015), the Quilo2
-// family its depth unit (property 75, code 1).
+// family its depth unit (property 75, code 1). The time-of-flight family keeps camera parameters
+// and a device state too.
 CameraDescription quiloCamera(const UsbLocation& location, const std::string& serial = "QL0001", uint16_t pid = 0x0636,
                               uint16_t colorPid = 0x0536);
 CameraDescription quilo2Camera(const UsbLocation& location, const std::string& serial = "QII0001");

@@ -74,7 +74,7 @@ public:
     void setRecording(bool on);
 
 private:
-    std::optional<ProtocolFault> takeFault(uint16_t opcode);
+    std::optional<ProtocolFault> takeFault(uint16_t opcode, std::span<const uint8_t> payload);
 
     mutable std::mutex mutex_;
     DeviceModel model_;

@@ -11,10 +11,11 @@
 namespace kxemu {
 
 // One scripted misbehaviour of the protocol engine. It applies to the next `times` exchanges
-// (of `opcode` only, when given) after letting `skip` of them pass; fields left at their
-// defaults behave normally.
+// (of `opcode` only, when given; of requests whose payload opens with `dataId`, when given)
+// after letting `skip` of them pass; fields left at their defaults behave normally.
 struct ProtocolFault {
     std::optional<uint16_t> opcode;
+    std::optional<uint32_t> dataId;  // the property, data or block id the request names
     unsigned times = 1;
     unsigned skip = 0;
 

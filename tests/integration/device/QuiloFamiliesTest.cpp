@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlatformBedTest.hpp"
+#include "ManagerBedTest.hpp"
 #include "common/LittleEndian.hpp"
 #include "common/Types.hpp"
 #include "core/DeviceManager.hpp"
@@ -20,7 +20,6 @@
 #include "kxemu/CameraRecords.hpp"
 #include "kxtest/Eventually.hpp"
 #include "kxtest/TestDirectory.hpp"
-#include "kxtest/WatcherWindow.hpp"
 
 namespace libkxsensor {
 namespace {
@@ -28,30 +27,7 @@ namespace {
 using kxemu::Transport;
 using wire::Opcode;
 
-class QuiloFamilies : public kxtest::PlatformBedTest {
-protected:
-    void TearDown() override {
-        manager_.reset();
-        kxtest::PlatformBedTest::TearDown();
-    }
-
-    void makeManager() {
-        manager_ = std::make_shared<DeviceManager>();
-        ASSERT_TRUE(kxtest::waitUntilWatching());
-    }
-
-    std::shared_ptr<DeviceInfo> listed(int32_t pid, const std::string& serial = "") {
-        for (const auto& info : manager_->getDeviceInfoList()) {
-            if (info->pid == pid && (serial.empty() || info->serialNumber == serial)) {
-                return info;
-            }
-        }
-        ADD_FAILURE() << "no camera of product " << pid << " listed";
-        return nullptr;
-    }
-
-    std::shared_ptr<DeviceManager> manager_;
-};
+using QuiloFamilies = kxtest::ManagerBedTest;
 
 bool carried(const kxemu::ProtocolEngine& engine, Transport via) {
     const auto exchanges = engine.exchanges();
@@ -166,16 +142,9 @@ TEST_F(QuiloFamilies, TheManagerSynchronisesTheClocksOfOpenQuilo2Cameras) {
 
     manager_->enableMultiDeviceSync(0);
 
-    const auto timeWritten = [](const kxemu::ProtocolEngine& engine) {
-        const auto exchanges = engine.exchanges();
-        return std::any_of(exchanges.begin(), exchanges.end(), [](const kxemu::ExchangeRecord& e) {
-            return e.opcode == static_cast<uint16_t>(Opcode::SetStructuredData) &&
-                   readU32(e.payload.data()) == KX_DATA_TYPE_DEVICE_TIME;
-        });
-    };
-    EXPECT_TRUE(timeWritten(*first.engine()));
-    EXPECT_TRUE(timeWritten(*second.engine()));
-    EXPECT_FALSE(timeWritten(*quilo.engine()));
+    EXPECT_TRUE(kxtest::deviceTimeWritten(*first.engine()));
+    EXPECT_TRUE(kxtest::deviceTimeWritten(*second.engine()));
+    EXPECT_FALSE(kxtest::deviceTimeWritten(*quilo.engine()));
 }
 
 }  // namespace

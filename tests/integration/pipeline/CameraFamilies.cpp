@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/device/BellwickUvcDevice.hpp"
 #include "core/device/Quilo2Device.hpp"
 #include "core/device/QuiloUvcDevice.hpp"
+#include "core/device/TofDeviceInfo.hpp"
+#include "core/device/TofUvcDevice.hpp"
 
 namespace kxtest {
 
@@ -26,6 +29,16 @@ std::shared_ptr<IDevice> openFamily(const std::shared_ptr<EmulatedPlatform>& pla
     return std::make_shared<Device>(nullptr, platform, platform->matchedCamera());
 }
 
+// The stand-in platform lists no HID interface: the record names one the platform cannot open,
+// so the camera streams without its motion sensors.
+std::shared_ptr<IDevice> openTof(const std::shared_ptr<EmulatedPlatform>& platform) {
+    pal::HidDeviceInfo hid;
+    hid.mi = 7;
+    auto info = std::make_shared<TofDeviceInfo>(platform->queryUvcDeviceInfo(), platform->queryUsbDeviceInfo(),
+                                                std::vector<pal::HidDeviceInfo>{hid});
+    return std::make_shared<TofUvcDevice>(nullptr, platform, info);
+}
+
 }  // namespace
 
 void PrintTo(const CameraFamily& family, std::ostream* out) { *out << family.name; }
@@ -34,6 +47,8 @@ std::vector<CameraFamily> cameraFamilies() {
     return {
         {"Quilo", withSmallFrames(kxemu::quiloCamera({1, {2}}, "QL0001")), openFamily<QuiloUvcDevice>, true},
         {"Quilo2", withSmallFrames(kxemu::quilo2Camera({1, {3}}, "QII0001")), openFamily<Quilo2Device>, false},
+        {"Tof", withSmallFrames(kxemu::tofCamera({1, {4}}, "TOF0001")), openTof, false},
+        {"Bellwick", withSmallFrames(kxemu::bellwickCamera({1, {5}}, "BW0001")), openFamily<BellwickUvcDevice>, false},
     };
 }
 

@@ -47,24 +47,29 @@ std::vector<UvcDeviceInfo> EmulatedPlatform::queryUvcDeviceInfo() {
 }
 
 std::vector<UsbDeviceInfo> EmulatedPlatform::queryUsbDeviceInfo() {
-    // A vendor record carries the uid, serial and hub of its USB device's UVC records.
+    // A vendor record carries the uid, serial and hub of its USB device's UVC records, if any.
     const std::vector<UvcDeviceInfo> uvc = queryUvcDeviceInfo();
     std::vector<UsbDeviceInfo> records;
     const auto& devices = camera_.description().devices;
     size_t firstUvc = 0;
     for (size_t device = 0; device < devices.size(); ++device) {
         const kxemu::UsbDeviceDescription& description = devices[device];
-        if (description.vendor && !description.uvc.empty()) {
-            const UvcDeviceInfo& sibling = uvc.at(firstUvc);
-            records.push_back(UsbDeviceInfo{.id = vendorId(device),
-                                            .vid = description.vid,
-                                            .pid = description.pid,
-                                            .mi = description.vendor->mi,
-                                            .uid = sibling.uid,
-                                            .path = vendorId(device),
-                                            .serial = sibling.serial,
-                                            .hubId = sibling.hubId,
-                                            .usbSpec = sibling.usbSpec});
+        if (description.vendor) {
+            UsbDeviceInfo record{.id = vendorId(device),
+                                 .vid = description.vid,
+                                 .pid = description.pid,
+                                 .mi = description.vendor->mi,
+                                 .path = vendorId(device),
+                                 .serial = description.serial};
+            // A boot loader's lone vendor interface has no sibling to take them from.
+            if (!description.uvc.empty()) {
+                const UvcDeviceInfo& sibling = uvc.at(firstUvc);
+                record.uid = sibling.uid;
+                record.serial = sibling.serial;
+                record.hubId = sibling.hubId;
+                record.usbSpec = sibling.usbSpec;
+            }
+            records.push_back(std::move(record));
         }
         firstUvc += description.uvc.size();
     }

@@ -13,6 +13,7 @@
 #include "core/command/HpStatus.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "core/device/CameraParameters.hpp"
+#include "core/device/ThreadEnd.hpp"
 #include "core/sensor/ISensor.hpp"
 #include "platform/pal/KxPal.hpp"
 
@@ -237,14 +238,19 @@ bool AbstractDevice::depthMirrored() {
     });
 }
 
-bool AbstractDevice::colorMirrored() {
+ISensor& AbstractDevice::colorSensor() {
     const std::shared_ptr<ISensor> color = getSensor(KX_SENSOR_COLOR);
     if (!color) {
         throw unsupported_operation_exception(kUnsupportedOperation);
     }
+    return *color;
+}
+
+bool AbstractDevice::colorMirrored() {
+    ISensor& color = colorSensor();
     return flagIsOne([&] {
         int32_t roll = 0;
-        color->getProperty(KX_SENSOR_PROPERTY_ROLL_INT, &roll);
+        color.getProperty(KX_SENSOR_PROPERTY_ROLL_INT, &roll);
         return roll;
     });
 }
@@ -295,15 +301,8 @@ void AbstractDevice::stopStateMonitor() {
         stopMonitor_ = true;
     }
     monitorWake_.notify_all();
-    if (!stateMonitor_.joinable()) {
-        return;
-    }
-    if (stateMonitor_.get_id() == std::this_thread::get_id()) {
-        // The last reference went on the monitor itself: it ends once its body returns.
-        stateMonitor_.detach();
-    } else {
-        stateMonitor_.join();
-    }
+    // When the last reference went on the monitor itself, it ends once its body returns.
+    joinOrLetGo(stateMonitor_);
 }
 
 }  // namespace libkxsensor

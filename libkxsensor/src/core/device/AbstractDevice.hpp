@@ -135,6 +135,11 @@ protected:
     void startStateMonitor(std::function<void()> body);
     bool waitMonitorPeriod(std::chrono::milliseconds period);
     void stopStateMonitor();
+    // The standard monitor: while a state callback is registered it reads the device state every
+    // period and calls the callbacks, in id order, on the first read and on each change of code.
+    void startDeviceStateMonitor(std::chrono::milliseconds period);
+    // The colour sensor; raises unsupported_operation_exception when the device has none.
+    ISensor& colorSensor();
 
     std::shared_ptr<pal::KxPal> platform_;
     std::shared_ptr<DeviceInfo> deviceInfo_;
@@ -161,6 +166,7 @@ private:
     std::shared_ptr<ISensor> mirrorSensor(uint32_t id) const;
     bool depthMirrored();
     bool colorMirrored();
+    void monitorDeviceState(std::chrono::milliseconds period);
     // At least kCameraParameterSize bytes of structured data 1001.
     std::vector<uint8_t> readCameraParameters();
 

@@ -1,10 +1,12 @@
-// How the Quilo families build their command channel: over the depth interface's extension
-// unit when a probe answers, otherwise over the first vendor interface that opens; the bulk
-// file transfer goes over that vendor interface in both cases.
+// How the device families build their command channel: the Quilo families over the depth
+// interface's extension unit when a probe answers, otherwise over the first vendor interface
+// that opens, with the bulk file transfer over that vendor interface in both cases; the
+// Bellwick and boot-loader families over their last vendor interface.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include <glog/logging.h>
@@ -43,6 +45,31 @@ std::shared_ptr<DeviceCommand> openCommandChannel(pal::KxPal& platform, const pa
     if (auto vendor = openFirstVendorDevice(platform, vendorInterfaces)) {
         if (!command) {
             command = std::make_shared<DeviceCommand>();
+            command->setProtocol(std::make_shared<Protocol>(vendor));
+        }
+        command->setBulkFileTransfer(std::make_shared<VendorUsbBulkFileTransfer>(vendor));
+    }
+    if (!command) {
+        throw std::runtime_error("create vendor command failed.");
+    }
+    return command;
+}
+
+// A channel over each vendor interface in turn, of which the last one the platform opens
+// remains: the bulk file transfer and, unless `Protocol` is void, the request protocol over the
+// same interface. An empty result of the platform gives no channel; a failure to open raises.
+// Raises std::runtime_error "create vendor command failed." when no channel was built.
+template <class Protocol>
+std::shared_ptr<DeviceCommand> lastVendorCommand(pal::KxPal& platform,
+                                                 const std::vector<pal::UsbDeviceInfo>& vendorInterfaces) {
+    std::shared_ptr<DeviceCommand> command;
+    for (const pal::UsbDeviceInfo& record : vendorInterfaces) {
+        std::shared_ptr<pal::VendorDevice> vendor = platform.createUsbDevice(record);
+        if (!vendor) {
+            continue;
+        }
+        command = std::make_shared<DeviceCommand>();
+        if constexpr (!std::is_void_v<Protocol>) {
             command->setProtocol(std::make_shared<Protocol>(vendor));
         }
         command->setBulkFileTransfer(std::make_shared<VendorUsbBulkFileTransfer>(vendor));

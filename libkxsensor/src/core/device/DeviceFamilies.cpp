@@ -2,19 +2,18 @@
 #include "core/device/DeviceFamilies.hpp"
 
 #include "common/Constants.hpp"
+#include "core/device/BellwickUvcDevice.hpp"
+#include "core/device/BootDevice.hpp"
 #include "core/device/Quilo2Device.hpp"
 #include "core/device/QuiloUvcDevice.hpp"
+#include "core/device/TofUvcDevice.hpp"
 
 namespace libkxsensor {
 
-// A row whose maker is still empty is the place of a device class not built yet; until it is
-// filled (with deviceMaker<TheClass>()), its cameras are listed but open to an empty device.
 std::vector<DeviceFamily> deviceFamilies() {
     return {
-        {quiloUvcPids, deviceMaker<QuiloUvcDevice>()},
-        {tofDevicePids, {}},   // TofUvcDevice
-        {bellwickPids, {}},    // BellwickUvcDevice
-        {bootDevicePids, {}},  // BootDevice
+        {quiloUvcPids, deviceMaker<QuiloUvcDevice>()},    {tofDevicePids, deviceMaker<TofUvcDevice>()},
+        {bellwickPids, deviceMaker<BellwickUvcDevice>()}, {bootDevicePids, deviceMaker<BootDevice>()},
         {quilo2Pids, deviceMaker<Quilo2Device>()},
     };
 }
