@@ -1,10 +1,13 @@
-// Fuzzes the speckle filter with images of any size and limits.
+// Fuzzes the speckle filter with images of any size and limits, against the breadth-first
+// filter it replaced: any difference in the image or the count stops the fuzzer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "kxref/ReferenceSpeckleFilter.hpp"
 #include "platform/postfilter/SpeckleFilter.hpp"
 
 // Input: width, height (one byte each), max difference, max speckle size (two bytes each), then
@@ -22,7 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::memcpy(depth.data(), data + 6, std::min(size - 6, depth.size() * 2));
+    std::vector<uint16_t> reference = depth;
     std::vector<uint8_t> scratch(depth.size() * 9);
-    libkxsensor::softfilter(scratch.data(), depth.data(), width, height, maxDiff, maxSpeckle, 0);
+    const int32_t cleared =
+        libkxsensor::softfilter(scratch.data(), depth.data(), width, height, maxDiff, maxSpeckle, 0);
+    const int32_t expected =
+        kxref::referenceSoftfilter(scratch.data(), reference.data(), width, height, maxDiff, maxSpeckle, 0);
+    if (cleared != expected || depth != reference) {
+        std::abort();
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Chunked transfers against the emulated camera over each transport, with no added delay and
 // with 1 ms per exchange (a slow USB round trip), beside the engine's own cost of one chunk
-// exchange; bulk file throughput beside the receiver alone and a plain copy of the same bytes.
+// exchange; bulk file throughput beside the receiver alone and a plain copy of the same bytes,
+// the payload sum beside the byte-wise one it replaced.
 
 #include <cstring>
 #include <memory>
@@ -9,12 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include "common/Md5.hpp"
+#include "core/command/ByteSum.hpp"
 #include "core/command/VendorUsbBulkFileTransfer.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "kxemu/BulkFileReceiver.hpp"
 #include "kxemu/ExtensionUnitPort.hpp"
 #include "kxemu/ProtocolEngine.hpp"
 #include "kxemu/VendorControlPort.hpp"
+#include "kxref/ReferenceByteSum.hpp"
 #include "kxtest/EmulatedUvcDevice.hpp"
 #include "kxtest/EmulatedVendorDevice.hpp"
 
@@ -168,6 +171,25 @@ void BM_BulkFramingOnly16MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
 }
 BENCHMARK(BM_BulkFramingOnly16MiB)->Unit(benchmark::kMillisecond);
+
+// The packets' payload sum over the whole file, beside the byte-wise sum it replaced.
+void BM_PayloadSum16MiB(benchmark::State& state) {
+    const std::vector<uint8_t>& file = bulkFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(libkxsensor::byteSum(file.data(), file.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
+}
+BENCHMARK(BM_PayloadSum16MiB)->Unit(benchmark::kMillisecond);
+
+void BM_ReferencePayloadSum16MiB(benchmark::State& state) {
+    const std::vector<uint8_t>& file = bulkFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kxref::referenceByteSum(file.data(), static_cast<uint32_t>(file.size())));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
+}
+BENCHMARK(BM_ReferencePayloadSum16MiB)->Unit(benchmark::kMillisecond);
 
 // Reference: one copy of the same bytes.
 void BM_Memcpy16MiB(benchmark::State& state) {

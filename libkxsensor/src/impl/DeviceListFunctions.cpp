@@ -1,26 +1,17 @@
 // The flat functions of a device list: its snapshot's entries and opening a camera from it.
 #include <memory>
-#include <stdexcept>
 
 #include <kavrix/KavrixSDK.h>
 
 #include "common/Types.hpp"
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
+#include "impl/ListEntry.hpp"
+#include "impl/OpenDevice.hpp"
 
 using libkxsensor::DeviceInfo;
 using libkxsensor::api::ApiCall;
-
-namespace {
-
-const DeviceInfo& entryAt(const kx_device_list* list, uint32_t index) {
-    if (index >= list->infos.size()) {
-        throw std::runtime_error("index out of range!");
-    }
-    return *list->infos[index];
-}
-
-}  // namespace
+using libkxsensor::api::entryAt;
 
 extern "C" {
 
@@ -41,25 +32,25 @@ kx_device_info* kx_device_list_get_device_info(kx_device_list* list, uint32_t in
 
 const char* kx_device_list_get_device_name(kx_device_list* list, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "list, index", list, index).run("", [&] {
-        return entryAt(list, index).name.c_str();
+        return entryAt(list->infos, index)->name.c_str();
     });
 }
 
 const char* kx_device_list_get_device_uid(kx_device_list* list, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "list, index", list, index).run("", [&] {
-        return entryAt(list, index).uid.c_str();
+        return entryAt(list->infos, index)->uid.c_str();
     });
 }
 
 int kx_device_list_get_device_pid(kx_device_list* list, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "list, index", list, index).run(-1, [&] {
-        return static_cast<int>(entryAt(list, index).pid);
+        return static_cast<int>(entryAt(list->infos, index)->pid);
     });
 }
 
 int kx_device_list_get_device_vid(kx_device_list* list, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "list, index", list, index).run(-1, [&] {
-        return static_cast<int>(entryAt(list, index).vid);
+        return static_cast<int>(entryAt(list->infos, index)->vid);
     });
 }
 
@@ -70,11 +61,7 @@ kx_device* kx_get_device(kx_device_list* list, uint32_t index, kx_error** error)
             return nullptr;
         }
         auto handle = std::make_unique<kx_device>();
-        handle->device = list->manager->createDevice(infos[index]);
-        // The manager opens nothing for a product id that no device class serves.
-        if (!handle->device) {
-            throw libkxsensor::unsupported_operation_exception("No device class serves this camera!");
-        }
+        handle->device = libkxsensor::api::openDevice(*list->manager, infos[index]);
         return handle.release();
     });
 }

@@ -7,6 +7,7 @@
 #include "common/PropertyTable.hpp"
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
+#include "impl/PropertyRanges.hpp"
 
 using libkxsensor::api::ApiCall;
 
@@ -77,18 +78,14 @@ KXIntPropertyRange kx_device_get_int_property_range(kx_device* device, KXGlobalU
 KXFloatPropertyRange kx_device_get_float_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                         kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXFloatPropertyRange{}, [&] {
-        const KXIntPropertyRange range = propertyRange(device, property_id);
-        return KXFloatPropertyRange{std::bit_cast<float>(range.cur), std::bit_cast<float>(range.max),
-                                    std::bit_cast<float>(range.min), std::bit_cast<float>(range.step),
-                                    std::bit_cast<float>(range.def)};
+        return libkxsensor::api::floatRange(propertyRange(device, property_id));
     });
 }
 
 KXBoolPropertyRange kx_device_get_bool_property_range(kx_device* device, KXGlobalUnifiedProperty property_id,
                                                       kx_error** error) {
     return ApiCall(__func__, error, "property_id", property_id).run(KXBoolPropertyRange{}, [&] {
-        const KXIntPropertyRange range = propertyRange(device, property_id);
-        return KXBoolPropertyRange{range.cur != 0, true, false, true, range.def != 0};
+        return libkxsensor::api::boolRange(propertyRange(device, property_id));
     });
 }
 

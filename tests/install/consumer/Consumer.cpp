@@ -1,4 +1,4 @@
-// The C++ side of the consumer: each check uses the installed SDK as an application does and
+// The C++ side of the consumer, run over emulated cameras: each check uses the installed SDK as an application does and
 // reports what did not behave on standard error; the exit status is 1 when any check failed.
 #include <cstdio>
 #include <fstream>
@@ -7,11 +7,15 @@
 
 #include <kavrix/XmlConfig.hpp>
 
+#include "ClassChecks.hpp"
+#include "Expect.hpp"
 #include "FlatChecks.h"
 
 namespace {
 
 int failures = 0;
+
+}  // namespace
 
 void expect(bool ok, const char* what) {
     if (!ok) {
@@ -19,6 +23,8 @@ void expect(bool ok, const char* what) {
         ++failures;
     }
 }
+
+namespace {
 
 class WriteCounter : public libkxsensor::ICallback {
 public:
@@ -47,6 +53,7 @@ void checkConfigurationStore() {
 
 int main() {
     failures += kxConsumerFlatChecks();
+    kxConsumerClassChecks();
     checkConfigurationStore();
     return failures == 0 ? 0 : 1;
 }

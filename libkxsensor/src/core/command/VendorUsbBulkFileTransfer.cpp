@@ -6,6 +6,7 @@
 
 #include <glog/logging.h>
 
+#include "core/command/ByteSum.hpp"
 #include "core/command/WireFormat.hpp"
 
 namespace libkxsensor {
@@ -26,14 +27,6 @@ constexpr size_t kPacketCount = 20;
 constexpr size_t kPacketIndex = 24;
 constexpr size_t kPayloadSum = 32;
 
-uint32_t payloadSum(const uint8_t* payload, uint32_t length) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        sum += payload[i];
-    }
-    return sum;
-}
-
 // The command block: magic, command, file size, digest, destination path (zero beyond it).
 void writeCommandBlock(uint8_t* block, uint32_t command, uint32_t fileSize, const uint8_t* md5,
                        const std::string& path) {
@@ -53,9 +46,12 @@ VendorUsbBulkFileTransfer::VendorUsbBulkFileTransfer(std::shared_ptr<pal::Vendor
 
 bool VendorUsbBulkFileTransfer::sendPacket(const uint8_t* payload, uint32_t length) {
     writeU32(header_.data() + kPayloadLength, length);
-    writeU32(header_.data() + kPayloadSum, payloadSum(payload, length));
-    std::vector<uint8_t> packet(header_.begin(), header_.end());
-    packet.insert(packet.end(), payload, payload + length);
+    writeU32(header_.data() + kPayloadSum, byteSum(payload, length));
+    std::vector<uint8_t> packet(kHeaderSize + length);
+    std::memcpy(packet.data(), header_.data(), kHeaderSize);
+    if (length > 0) {
+        std::memcpy(packet.data() + kHeaderSize, payload, length);
+    }
     return vendorDevice_->sendBulkData(packet);
 }
 

@@ -1,15 +1,167 @@
-// The run-length decoding steps: byte-pair swap, runs, and 12-bit rows to 16-bit pixels.
+// The run-length decoding steps: byte-pair swap, runs, and 12-bit rows to 16-bit pixels; SSE2
+// where the compiler offers it, plain loops elsewhere or when KX_PLAIN_LOOPS is defined.
 #include "core/stream/processing/DepthRleDecoding.hpp"
 
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(KX_PLAIN_LOOPS)
+#include <emmintrin.h>
+#define KX_RLE_SSE2 1
+#endif
+
 namespace libkxsensor::rle {
+
+namespace {
+
+#ifdef KX_RLE_SSE2
+__m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;  // times a byte: the byte in every byte
+
+template <typename Word>
+Word loadWord(const uint8_t* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+template <typename Word>
+void storeWord(uint8_t* p, Word word) {
+    std::memcpy(p, &word, sizeof word);
+}
+
+// Copies a run of `run` bytes (at most 127) in whole words, the last word overlapping the one
+// before it, so that nothing outside the run is written.
+template <typename Word>
+void copyWords(uint8_t* to, const uint8_t* from, size_t run) {
+    for (size_t i = 0; i + sizeof(Word) < run; i += sizeof(Word)) {
+        storeWord(to + i, loadWord<Word>(from + i));
+    }
+    storeWord(to + run - sizeof(Word), loadWord<Word>(from + run - sizeof(Word)));
+}
+
+void copyRun(uint8_t* to, const uint8_t* from, size_t run) {
+    if (run >= 8) {
+        copyWords<uint64_t>(to, from, run);
+    } else if (run >= 4) {
+        copyWords<uint32_t>(to, from, run);
+    } else {
+        for (size_t i = 0; i < run; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
+template <typename Word>
+void fillWords(uint8_t* to, uint8_t value, size_t run) {
+    const Word word = Word(value * kEveryByte);
+    for (size_t i = 0; i + sizeof(Word) < run; i += sizeof(Word)) {
+        storeWord(to + i, word);
+    }
+    storeWord(to + run - sizeof(Word), word);
+}
+
+void fillRun(uint8_t* to, uint8_t value, size_t run) {
+    if (run >= 8) {
+        fillWords<uint64_t>(to, value, run);
+    } else if (run >= 4) {
+        fillWords<uint32_t>(to, value, run);
+    } else {
+        for (size_t i = 0; i < run; ++i) {
+            to[i] = value;
+        }
+    }
+}
+
+#ifdef KX_RLE_SSE2
+// Room for the longest run and a 16-byte store past it, in both buffers.
+constexpr size_t kRoom = 127 + 1 + 16;
+
+// Decodes runs while both buffers have room (`p` up to `lastRun`, `o` up to `lastOut`): none of
+// them can end the decoding, and each is written in 16-byte stores that may pass its end, the
+// next run overwriting what passed.
+void decodeWithRoom(const uint8_t*& position, const uint8_t* lastRun, uint8_t*& output, const uint8_t* lastOut) {
+    const uint8_t* p = position;
+    uint8_t* o = output;
+    while (p <= lastRun && o <= lastOut) {
+        const uint8_t control = *p;
+        const size_t run = control & 0x7F;
+        if (control < 0x80) {
+            store16(o, load16(p + 1));
+            if (run > 16) {
+                for (size_t i = 16; i < run; i += 16) {
+                    store16(o + i, load16(p + 1 + i));
+                }
+            }
+            p += 1 + run;
+        } else {
+            const __m128i bytes = _mm_set1_epi8(char(p[1]));
+            store16(o, bytes);
+            if (run > 16) {
+                for (size_t i = 16; i < run; i += 16) {
+                    store16(o + i, bytes);
+                }
+            }
+            p += 2;
+        }
+        o += run;
+    }
+    position = p;
+    output = o;
+}
+#endif
+
+uint16_t pixelOf(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x) {
+    const uint32_t g = x / 4;
+    const uint32_t k = x % 4;
+    const uint32_t bits = (twoBits[g] >> (6 - 2 * k)) & 3;
+    const uint32_t nibble = k % 2 == 0 ? nibbles[2 * g + k / 2] >> 4 : nibbles[2 * g + k / 2] & 0x0F;
+    return uint16_t(high[x] << 6 | bits << 4 | nibble);
+}
+
+#ifdef KX_RLE_SSE2
+// Pixels x .. x + 15 (x a multiple of 16): 16 high bytes, 8 nibble bytes, 4 two-bit bytes. The
+// low byte of each pixel is built as two bits << 6 | nibble << 2; beside its high byte and
+// shifted right by 2 it gives high << 6 | two bits << 4 | nibble.
+void unpack16(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x, uint16_t* row) {
+    const __m128i highBytes = load16(high + x);
+    const __m128i nibbleBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nibbles + x / 2));
+    const __m128i nibbleMask = _mm_set1_epi8(0x3C);
+    const __m128i upperNibbles = _mm_and_si128(_mm_srli_epi16(nibbleBytes, 2), nibbleMask);
+    const __m128i lowerNibbles = _mm_and_si128(_mm_slli_epi16(nibbleBytes, 2), nibbleMask);
+    const __m128i nibbleBits = _mm_unpacklo_epi8(upperNibbles, lowerNibbles);  // pixels 0, 1, 2 ... in order
+    uint32_t bitWord;
+    std::memcpy(&bitWord, twoBits + x / 4, 4);
+    const __m128i bits = _mm_cvtsi32_si128(int(bitWord));
+    const __m128i bitsTwice = _mm_unpacklo_epi8(bits, bits);
+    const __m128i bitBytes = _mm_unpacklo_epi16(bitsTwice, bitsTwice);  // each byte for its four pixels
+    // Pixel k of a group takes bits 7-6, 5-4, 3-2, 1-0 of its byte: pixels 2 and 3 shifted up by 4
+    // first, pixels 1 and 3 by 2 more.
+    const __m128i byPair = _mm_mullo_epi16(bitBytes, _mm_setr_epi16(1, 16, 1, 16, 1, 16, 1, 16));
+    const __m128i evenPixels = _mm_and_si128(byPair, _mm_set1_epi16(0x00C0));
+    const __m128i oddPixels = _mm_and_si128(_mm_slli_epi16(byPair, 2), _mm_set1_epi16(int16_t(0xC000)));
+    const __m128i lowBytes = _mm_or_si128(_mm_or_si128(evenPixels, oddPixels), nibbleBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_srli_epi16(_mm_unpacklo_epi8(lowBytes, highBytes), 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 8),
+                     _mm_srli_epi16(_mm_unpackhi_epi8(lowBytes, highBytes), 2));
+}
+#endif
+
+}  // namespace
 
 void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out) {
     const size_t pairs = n / 2;
-    for (size_t k = 0; k < pairs; ++k) {
-        out[2 * k] = in[2 * k + 1];
-        out[2 * k + 1] = in[2 * k];
+    size_t k = 0;
+#ifdef KX_RLE_SSE2
+    for (; k + 8 <= pairs; k += 8) {
+        const __m128i words = load16(in + 2 * k);
+        store16(out + 2 * k, _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8)));
+    }
+#endif
+    for (; k < pairs; ++k) {
+        const uint16_t word = loadWord<uint16_t>(in + 2 * k);
+        storeWord(out + 2 * k, uint16_t(word << 8 | word >> 8));
     }
     if (n % 2 != 0) {
         out[n - 1] = 0;
@@ -18,52 +170,57 @@ void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out) {
 }
 
 size_t decodeRuns(const uint8_t* in, size_t n, uint8_t* out, size_t limit) {
-    size_t read = 0;
-    size_t written = 0;
-    while (read < n) {
-        const uint8_t control = in[read++];
+    const uint8_t* p = in;
+    uint8_t* o = out;
+#ifdef KX_RLE_SSE2
+    if (n >= kRoom && limit >= kRoom) {
+        decodeWithRoom(p, in + n - kRoom, o, out + limit - kRoom);
+    }
+#endif
+    const uint8_t* const end = in + n;
+    while (p != end) {
+        const uint8_t control = *p++;
         const size_t run = control & 0x7F;
-        if (written + run > limit) {
+        if (size_t(o - out) + run > limit) {
             break;
         }
         if (control < 0x80) {
-            if (run > n - read) {
+            if (run > size_t(end - p)) {
                 break;
             }
-            std::memcpy(out + written, in + read, run);
-            read += run;
+            copyRun(o, p, run);
+            p += run;
         } else {
-            if (read >= n) {
+            if (p == end) {
                 break;
             }
-            std::memset(out + written, in[read++], run);
+            fillRun(o, *p++, run);
         }
-        written += run;
+        o += run;
     }
-    return written;
+    return size_t(o - out);
 }
 
 size_t packedRowBytes(uint32_t width) { return size_t{width} + width / 2 + width / 4; }
 
 void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* pixels) {
     const size_t stride = packedRowBytes(width);
-    const uint32_t groups = width / 4;
+    const uint32_t grouped = width / 4 * 4;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* high = rows + y * stride;
         const uint8_t* nibbles = high + width;
         const uint8_t* twoBits = nibbles + width / 2;
         uint16_t* row = pixels + size_t{y} * width;
-        for (uint32_t g = 0; g < groups; ++g) {
-            const uint8_t bits = twoBits[g];
-            const uint8_t n0 = nibbles[2 * g];
-            const uint8_t n1 = nibbles[2 * g + 1];
-            uint16_t* p = row + 4 * g;
-            p[0] = uint16_t(high[4 * g] << 6 | ((bits >> 6) & 3) << 4 | n0 >> 4);
-            p[1] = uint16_t(high[4 * g + 1] << 6 | ((bits >> 4) & 3) << 4 | (n0 & 0x0F));
-            p[2] = uint16_t(high[4 * g + 2] << 6 | ((bits >> 2) & 3) << 4 | n1 >> 4);
-            p[3] = uint16_t(high[4 * g + 3] << 6 | (bits & 3) << 4 | (n1 & 0x0F));
+        uint32_t x = 0;
+#ifdef KX_RLE_SSE2
+        for (; x + 16 <= grouped; x += 16) {
+            unpack16(high, nibbles, twoBits, x, row);
         }
-        for (uint32_t x = groups * 4; x < width; ++x) {
+#endif
+        for (; x < grouped; ++x) {
+            row[x] = pixelOf(high, nibbles, twoBits, x);
+        }
+        for (; x < width; ++x) {
             row[x] = 0;
         }
     }
