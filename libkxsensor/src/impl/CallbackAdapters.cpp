@@ -1,9 +1,39 @@
 // Adapters that turn the flat interface's C callbacks into the library's callbacks.
 #include "impl/CallbackAdapters.hpp"
 
+#include <new>
+
 #include "impl/FlatHandles.hpp"
 
 namespace libkxsensor::api {
+
+namespace {
+
+using FrameFunction = void (*)(kx_frame* frame, void* userData);
+
+// The frame's reference passes to the new handle; without memory for one it goes back.
+void handOver(FrameFunction callback, Frame* frame, void* userData) {
+    auto* handle = new (std::nothrow) kx_frame{frame};
+    if (handle == nullptr) {
+        frame->release();
+        return;
+    }
+    callback(handle, userData);
+}
+
+}  // namespace
+
+FrameCallback frameAdapter(kx_frame_callback callback, void* userData) {
+    return [callback, userData](void*, Frame* frame) { handOver(callback, frame, userData); };
+}
+
+FrameSetCallback frameSetAdapter(kx_frameset_callback callback, void* userData) {
+    return [callback, userData](void*, FrameSet* set) { handOver(callback, set, userData); };
+}
+
+std::function<void(Frame*)> filterAdapter(kx_filter_callback callback, void* userData) {
+    return [callback, userData](Frame* frame) { handOver(callback, frame, userData); };
+}
 
 TransferProgressCallback setDataAdapter(kx_set_data_callback callback, void* userData) {
     return [callback, userData](KXDataTranState state, uint8_t percent) {

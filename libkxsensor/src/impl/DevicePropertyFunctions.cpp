@@ -1,13 +1,12 @@
 // The flat property functions of a device: every type travels as one 32-bit value inside it.
 #include <bit>
-#include <stdexcept>
 
 #include <kavrix/KavrixSDK.h>
 
-#include "common/PropertyTable.hpp"
 #include "impl/ApiCall.hpp"
 #include "impl/FlatHandles.hpp"
 #include "impl/PropertyRanges.hpp"
+#include "impl/SupportedProperty.hpp"
 
 using libkxsensor::api::ApiCall;
 
@@ -103,11 +102,7 @@ uint32_t kx_device_get_supported_property_count(kx_device* device, kx_error** er
 
 KXGlobalUnifiedPropertyItem kx_device_get_supported_property(kx_device* device, uint32_t index, kx_error** error) {
     return ApiCall(__func__, error, "device, index", device, index).run(KXGlobalUnifiedPropertyItem{}, [&] {
-        if (index >= device->device->getSupportedPropertyCount()) {
-            throw std::runtime_error("index out of range!");
-        }
-        // Every id a device reports is in the table.
-        return libkxsensor::unifiedPropertyTable.at(static_cast<int32_t>(device->device->getSupportedProperty(index)));
+        return libkxsensor::api::supportedPropertyAt(*device->device, index);
     });
 }
 

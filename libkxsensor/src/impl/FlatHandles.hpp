@@ -12,6 +12,11 @@
 #include "core/device/DeviceInfo.hpp"
 #include "core/device/IDevice.hpp"
 #include "core/sensor/ISensor.hpp"
+#include "core/stream/Frame.hpp"
+#include "core/stream/StreamProfile.hpp"
+#include "pipeline/Config.hpp"
+#include "pipeline/Filter/Filter.hpp"
+#include "pipeline/Pipeline.hpp"
 
 struct kx_context {
     std::shared_ptr<libkxsensor::Context> context;
@@ -37,4 +42,28 @@ struct kx_sensor_list {
 
 struct kx_sensor {
     std::shared_ptr<libkxsensor::ISensor> sensor;
+};
+
+struct kx_stream_profile {
+    std::shared_ptr<libkxsensor::StreamProfile> profile;
+};
+
+struct kx_config {
+    std::shared_ptr<libkxsensor::Config> config;
+};
+
+// Members go in reverse: the pipeline, its device, then the context.
+struct kx_pipeline {
+    std::shared_ptr<libkxsensor::Context> context;
+    std::shared_ptr<libkxsensor::IDevice> device;
+    std::shared_ptr<libkxsensor::Pipeline> pipeline;
+};
+
+struct kx_filter {
+    std::shared_ptr<libkxsensor::Filter> filter;
+};
+
+// A frame (a frame set too) with the one reference the handle owns.
+struct kx_frame {
+    libkxsensor::Frame* frame;
 };

@@ -41,15 +41,6 @@ std::unique_ptr<PipelineImpl> pipelineOn(ChooseDevice chooseDevice) {
     return impl;
 }
 
-std::shared_ptr<libkxsensor::IDevice> firstDevice(const libkxsensor::Context& context) {
-    const std::shared_ptr<libkxsensor::DeviceManager> manager = context.getDeviceManager();
-    const std::vector<std::shared_ptr<libkxsensor::DeviceInfo>> infos = manager->getDeviceInfoList();
-    if (infos.empty()) {
-        throw libkxsensor::unsupported_operation_exception("No device found, fail to create pipeline!");
-    }
-    return libkxsensor::api::openDevice(*manager, infos.front());
-}
-
 std::shared_ptr<StreamProfileList> profileList(std::vector<std::shared_ptr<libkxsensor::StreamProfile>> profiles) {
     return std::make_shared<StreamProfileList>(
         std::unique_ptr<StreamProfileListImpl>(new StreamProfileListImpl{std::move(profiles)}));
@@ -60,7 +51,7 @@ std::shared_ptr<libkxsensor::Config> configOf(const ConfigImpl* impl) { return i
 
 }  // namespace
 
-Pipeline::Pipeline() : impl_(pipelineOn(&firstDevice)) {}
+Pipeline::Pipeline() : impl_(pipelineOn(&libkxsensor::api::openFirstDevice)) {}
 
 Pipeline::Pipeline(std::shared_ptr<Device> device) {
     if (!device) {

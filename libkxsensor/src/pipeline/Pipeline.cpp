@@ -91,8 +91,14 @@ void Pipeline::start(std::shared_ptr<Config> config, FrameSetCallback callback, 
         synthesizer_->setFrameSync(false);
         LOG(INFO) << "single stream not support sync";
     }
-    synthesizer_->start(std::move(startedTypes), std::move(callback), userData);
+    // Started before the thread runs: its first callback may stop the pipeline.
     started_ = true;
+    try {
+        synthesizer_->start(std::move(startedTypes), std::move(callback), userData);
+    } catch (...) {
+        stop();
+        throw;
+    }
 }
 
 void Pipeline::startStream(uint32_t type, const std::shared_ptr<StreamProfile>& configured) {

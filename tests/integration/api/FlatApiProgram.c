@@ -1,9 +1,14 @@
 /* A plain C99 program over the flat interface alone, run under the emulator's preload library with
  * a Quilo and a Quilo2 camera: it makes a context, lists the cameras, opens each and reads its
- * infos and properties, and checks one failure's error record. Exit status 0 when all held; a
- * failed check may leave its record unfreed. */
+ * infos and properties, checks one failure's error record, streams a sensor into a callback and
+ * runs a pipeline with its sets, frames and filters. Exit status 0 when all held; a failed check
+ * may leave its record unfreed. */
+#define _POSIX_C_SOURCE 200112L
+
+#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <kavrix/KavrixSDK.h>
 
@@ -93,6 +98,155 @@ static void checkProperties(kx_device* device, int pid) {
     }
 }
 
+/* Frames the sensor callback was given; it frees each. */
+static pthread_mutex_t framesMutex = PTHREAD_MUTEX_INITIALIZER;
+static unsigned framesSeen = 0;
+
+static void countFrame(kx_frame* frame, void* user_data) {
+    kx_error* error = NULL;
+    bool colour = kx_frame_get_type(frame, &error) == KX_FRAME_COLOR && kx_frame_width(frame, &error) > 0;
+    kx_delete_frame(frame, &error);
+    pthread_mutex_lock(&framesMutex);
+    if (colour && error == NULL && user_data == &framesSeen) {
+        ++framesSeen;
+    }
+    pthread_mutex_unlock(&framesMutex);
+    kx_delete_error(error);
+}
+
+/* Waits up to five seconds for the count. */
+static bool waitForFrames(unsigned count) {
+    const struct timespec pause = {0, 10 * 1000 * 1000};
+    for (int i = 0; i < 500; ++i) {
+        pthread_mutex_lock(&framesMutex);
+        unsigned seen = framesSeen;
+        pthread_mutex_unlock(&framesMutex);
+        if (seen >= count) {
+            return true;
+        }
+        nanosleep(&pause, NULL);
+    }
+    return false;
+}
+
+static void checkSensor(kx_device* device) {
+    kx_error* error = NULL;
+    kx_sensor_list* sensors = kx_device_get_sensor_list(device, &error);
+    if (!succeeded(&error, "kx_device_get_sensor_list")) {
+        return;
+    }
+    CHECK(kx_sensor_list_get_sensor_count(sensors, &error) == 3);
+    CHECK(kx_get_sensor_by_type(sensors, KX_SENSOR_ACCEL, &error) == NULL);
+    kx_sensor* color = kx_get_sensor_by_type(sensors, KX_SENSOR_COLOR, &error);
+    kx_delete_sensor_list(sensors, &error);
+    if (!succeeded(&error, "sensor list") || color == NULL) {
+        ++failures;
+        return;
+    }
+    CHECK(kx_sensor_get_type(color, &error) == KX_SENSOR_COLOR);
+    uint32_t count = 0;
+    kx_stream_profile** profiles = kx_sensor_get_stream_profiles(color, &count, &error);
+    CHECK(count > 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        CHECK(kx_stream_profile_type(profiles[i], &error) == KX_STREAM_COLOR);
+        CHECK(kx_stream_profile_width(profiles[i], &error) == kx_video_stream_profile_width(profiles[i], &error));
+        CHECK(kx_stream_profile_fps(profiles[i], &error) > 0);
+    }
+    succeeded(&error, "profile fields");
+    CHECK(kx_accel_stream_profile_sample_rate(profiles[0], &error) == 0);
+    CHECK(error != NULL && strcmp(kx_error_message(error), "It's not a accel stream profile!") == 0);
+    kx_delete_error(error);
+    error = NULL;
+
+    kx_sensor_start(color, profiles[0], countFrame, &framesSeen, &error);
+    if (succeeded(&error, "kx_sensor_start")) {
+        CHECK(waitForFrames(2));
+        kx_sensor_stop(color, &error);
+        succeeded(&error, "kx_sensor_stop");
+    }
+    kx_delete_stream_profiles(profiles, count, &error);
+    kx_delete_sensor(color, &error);
+    succeeded(&error, "sensor clean-up");
+}
+
+/* The pipeline's profile of the type with the fewest pixels, enabled in the config. */
+static void enableSmallestProfile(kx_pipeline* pipeline, kx_config* config, kx_sensor_type type) {
+    kx_error* error = NULL;
+    uint32_t count = 0;
+    kx_stream_profile** profiles = kx_pipeline_get_stream_profiles(pipeline, type, &count, &error);
+    uint32_t smallest = 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (kx_stream_profile_width(profiles[i], &error) * kx_stream_profile_height(profiles[i], &error) <
+            kx_stream_profile_width(profiles[smallest], &error) *
+                kx_stream_profile_height(profiles[smallest], &error)) {
+            smallest = i;
+        }
+    }
+    CHECK(count > 0);
+    if (count > 0) {
+        kx_config_enable_stream(config, profiles[smallest], &error);
+    }
+    kx_delete_stream_profiles(profiles, count, &error);
+    succeeded(&error, "pipeline profiles");
+}
+
+static void checkPipeline(void) {
+    kx_error* error = NULL;
+    kx_pipeline* pipeline = kx_create_pipeline(&error);
+    if (!succeeded(&error, "kx_create_pipeline")) {
+        return;
+    }
+    kx_config* config = kx_create_config(&error);
+    enableSmallestProfile(pipeline, config, KX_SENSOR_DEPTH);
+    enableSmallestProfile(pipeline, config, KX_SENSOR_COLOR);
+    kx_pipeline_start_with_config(pipeline, config, &error);
+    kx_delete_config(config, &error);
+    if (!succeeded(&error, "kx_pipeline_start_with_config")) {
+        kx_delete_pipeline(pipeline, &error);
+        return;
+    }
+    kx_filter* points = kx_pipeline_create_pointcloud_filter(pipeline, &error);
+    kx_filter* convert = kx_pipeline_create_format_convert_filter(pipeline, &error);
+    kx_format_convert_filter_set_format(convert, KX_CONVERT_YUYV_TO_RGB888, &error);
+    int full = 0;
+    for (int i = 0; i < 30 && full == 0; ++i) {
+        kx_frame* set = kx_pipeline_wait_for_frames(pipeline, 5000, &error);
+        if (set == NULL) {
+            break;
+        }
+        CHECK(kx_frame_get_type(set, &error) == KX_FRAME_SET);
+        CHECK(kx_frame_set_frame_count(set, &error) == 5);
+        kx_frame* color = kx_frame_set_color_frame(set, &error);
+        kx_frame* depth = kx_frame_set_depth_frame(set, &error);
+        if (color != NULL && depth != NULL) {
+            full = 1;
+            CHECK(kx_frame_data(depth, &error) != NULL);
+            CHECK(kx_frame_data_size(depth, &error) ==
+                  kx_frame_width(depth, &error) * kx_frame_height(depth, &error) * 2);
+            CHECK(kx_depth_frame_get_value_scale(depth, &error) > 0.0f);
+            kx_frame* rgb = kx_filter_process(convert, color, &error);
+            CHECK(rgb != NULL && kx_frame_format(rgb, &error) == KX_FORMAT_RGB888);
+            kx_delete_frame(rgb, &error);
+            kx_frame* withPoints = kx_filter_process(points, set, &error);
+            kx_frame* cloud = withPoints != NULL ? kx_frame_set_points_frame(withPoints, &error) : NULL;
+            CHECK(cloud != NULL && kx_frame_format(cloud, &error) == KX_FORMAT_POINT);
+            kx_delete_frame(cloud, &error);
+            kx_delete_frame_set(withPoints, &error);
+        }
+        kx_delete_frame(color, &error);
+        kx_delete_frame(depth, &error);
+        kx_delete_frame_set(set, &error);
+        succeeded(&error, "frame set");
+    }
+    CHECK(full == 1);
+    kx_pipeline_delete_pointcloud_filter(pipeline, points, &error);
+    kx_pipeline_delete_format_convert_filter(pipeline, convert, &error);
+    kx_pipeline_stop(pipeline, &error);
+    CHECK(kx_pipeline_wait_for_frames(pipeline, 100, &error) == NULL);
+    kx_delete_pipeline(pipeline, &error);
+    succeeded(&error, "pipeline");
+}
+
 int main(void) {
     kx_error* error = NULL;
     checkVersion();
@@ -119,6 +273,7 @@ int main(void) {
         }
         checkDeviceInfo(device, pid);
         checkProperties(device, pid);
+        checkSensor(device);
         kx_delete_device(device, &error);
     }
     succeeded(&error, "device list");
@@ -126,6 +281,7 @@ int main(void) {
     CHECK(error == NULL);
 
     kx_delete_device_list(list, &error);
+    checkPipeline();
     kx_delete_context(context, &error);
     succeeded(&error, "clean-up");
     printf("%d check(s) failed\n", failures);

@@ -8,31 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "UsbTestSupport.hpp"
-#include "core/command/DeviceCommand.hpp"
-#include "core/command/VendorUsbHostProtocol.hpp"
-#include "core/sensor/motion/AccelSensor.hpp"
-#include "core/sensor/motion/GyroSensor.hpp"
+#include "MotionSensorBed.hpp"
 #include "core/stream/MotionFrame.hpp"
 #include "kxemu/MotionReport.hpp"
-#include "kxemu/VendorControlPort.hpp"
-#include "kxtest/EmulatedVendorDevice.hpp"
 #include "kxtest/FrameCollector.hpp"
-#include "platform/pal/hid/HidEnumeration.hpp"
 
 namespace libkxsensor {
 namespace {
 
 using kxtest::eventually;
 using kxtest::FrameCollector;
-
-std::vector<uint8_t> list(std::vector<uint32_t> values) {
-    std::vector<uint8_t> bytes(4 + values.size() * 4);
-    const auto count = static_cast<uint32_t>(values.size());
-    std::memcpy(bytes.data(), &count, 4);
-    std::memcpy(bytes.data() + 4, values.data(), values.size() * 4);
-    return bytes;
-}
 
 struct Floats {
     float x, y, z, temperature;
@@ -44,54 +29,12 @@ Floats payloadOf(const Frame* frame) {
     return floats;
 }
 
-class MotionSensorReports : public kxtest::UsbBedTest {
+class MotionSensorReports : public kxtest::MotionSensorBed {
 protected:
-    void SetUp() override {
-        UsbBedTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        kxemu::CameraDescription camera = kxemu::tofCamera(devicenames::UsbLocation{1, {3}}, "IMU0001");
-        kxemu::CommandState& state = camera.command;
-        state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_ODR_LIST] = list({2, 0, 5});
-        state.structuredData[KX_DATA_TYPE_GET_ACCEL_PRESETS_FULL_SCALE_LIST] = list({1, 3});
-        state.structuredData[KX_DATA_TYPE_GET_GYRO_PRESETS_ODR_LIST] = list({4});
-        state.structuredData[KX_DATA_TYPE_GET_GYRO_PRESETS_FULL_SCALE_LIST] = list({2, 6});
-        for (uint32_t id = KX_SENSOR_PROPERTY_GYRO_SWITCH_BOOL; id <= KX_SENSOR_PROPERTY_ACCEL_FULL_SCALE_INT; ++id) {
-            state.properties[id] = kxemu::PropertyValue{.current = 0, .min = 0, .max = 16};
-        }
-        camera_ = &bed_->attach(camera);
-        engine_ = std::make_shared<kxemu::ProtocolEngine>(camera.command);
-        command_ = std::make_shared<DeviceCommand>();
-        command_->setProtocol(std::make_shared<VendorUsbHostProtocol>(std::shared_ptr<pal::VendorDevice>(
-            std::make_shared<kxtest::EmulatedVendorDevice>(std::make_shared<kxemu::VendorControlPort>(engine_)))));
-        const auto infos = pal::queryHidDeviceInfo();
-        ASSERT_EQ(infos.size(), 1u);
-        hid_ = pal::createHidDevice(infos[0]);
-        ASSERT_NE(hid_, nullptr);
-        accel_ = std::make_shared<AccelSensor>(hid_, command_);
-        gyro_ = std::make_shared<GyroSensor>(hid_, command_);
-    }
-    void TearDown() override {
-        accel_.reset();
-        gyro_.reset();
-        hid_.reset();
-        UsbBedTest::TearDown();
-    }
-
-    kxemu::EmulatedUsbDevice& usb() { return camera_->device(); }
     std::shared_ptr<StreamProfile> firstProfile(MotionSensor& sensor) {
         EXPECT_TRUE(sensor.init());
         return sensor.getStreamProfileList().at(0);
     }
-    int32_t property(uint32_t id) { return engine_->property(id).value().current; }
-
-    kxemu::EmulatedCamera* camera_ = nullptr;
-    std::shared_ptr<kxemu::ProtocolEngine> engine_;
-    std::shared_ptr<DeviceCommand> command_;
-    std::shared_ptr<pal::HidDevice> hid_;
-    std::shared_ptr<AccelSensor> accel_;
-    std::shared_ptr<GyroSensor> gyro_;
 };
 
 TEST_F(MotionSensorReports, ProfilesComeFromTheCamerasLists) {

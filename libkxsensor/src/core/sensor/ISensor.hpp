@@ -45,6 +45,8 @@ public:
     // The stream worker for the profile (video sensors); `stream` stays as it was when the
     // sensor makes none.
     virtual void createStream(std::shared_ptr<StreamProfile> profile, std::shared_ptr<IStream>& stream) = 0;
+    // The stream of the last createStream; null for a sensor that makes none.
+    virtual std::shared_ptr<IStream> getStream() { return nullptr; }
 
     virtual bool isPropertySupported(uint32_t id) = 0;
     virtual uint32_t getSupportedPropertyCount() = 0;

@@ -274,6 +274,11 @@ void UvcSensor::createStream(std::shared_ptr<StreamProfile> profile, std::shared
     // The stream and pool replaced go here, outside the lock: a stream's end waits for its worker.
 }
 
+std::shared_ptr<IStream> UvcSensor::getStream() {
+    std::lock_guard lock(mutex_);
+    return stream_;
+}
+
 std::shared_ptr<IStream> UvcSensor::makeStream(const std::shared_ptr<StreamProfile>& profile,
                                                const std::shared_ptr<BufferManager>& pool) {
     const std::shared_ptr<UvcSensor> self = shared_from_this();

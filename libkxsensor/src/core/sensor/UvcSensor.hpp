@@ -70,6 +70,7 @@ public:
     // A new pool (the previous one lives on while its frames and stream hold it) and the stream
     // of the profile's type. Refused while streaming.
     void createStream(std::shared_ptr<StreamProfile> profile, std::shared_ptr<IStream>& stream) override;
+    std::shared_ptr<IStream> getStream() override;
 
     bool isPropertySupported(uint32_t id) override;
     uint32_t getSupportedPropertyCount() override;

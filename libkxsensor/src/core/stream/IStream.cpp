@@ -168,6 +168,14 @@ void IStream::start(FrameCallback callback, void* userData, std::shared_ptr<Stre
     logText(texts_.startDone);
 }
 
+std::pair<FrameCallback, void*> IStream::getFrameCallback() {
+    std::lock_guard lock(deliveryMutex_);
+    if (!delivery_) {
+        return {};
+    }
+    return {delivery_->callback, delivery_->userData};
+}
+
 void IStream::stop() {
     logText(texts_.stopBegin);
     {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/sensor/ISensor.hpp"
 #include "core/stream/FrameQueue.hpp"
@@ -62,6 +63,8 @@ public:
     // Stops the sensor; frames still queued are released.
     virtual void stop();
     virtual bool isStarted() const { return started_.load(); }
+    // The callback and user data of the last start; an empty callback before the first.
+    std::pair<FrameCallback, void*> getFrameCallback();
     // Empty when the sensor is gone.
     virtual std::shared_ptr<ISensor> getSensor() const { return sensor_.lock(); }
     // Builds or returns the processing chain.
