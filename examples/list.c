@@ -1,4 +1,5 @@
-/* Lists every camera with its infos and a few of its properties, on the flat C interface. */
+/* Lists every camera with its infos, its sensors with their stream profiles and a few of its
+ * properties, on the flat C interface. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -62,6 +63,64 @@ static void print_properties(kx_device* device) {
     }
 }
 
+static const char* sensor_name(kx_sensor_type type) {
+    switch (type) {
+    case KX_SENSOR_IR: return "IR";
+    case KX_SENSOR_COLOR: return "colour";
+    case KX_SENSOR_DEPTH: return "depth";
+    case KX_SENSOR_ACCEL: return "accelerometer";
+    case KX_SENSOR_GYRO: return "gyroscope";
+    default: return "unknown";
+    }
+}
+
+static void print_profile(kx_stream_profile* profile) {
+    kx_error* error = NULL;
+    kx_stream_type type = kx_stream_profile_type(profile, &error);
+    if (type == KX_STREAM_ACCEL) {
+        printf("      full-scale range %u, sample rate %u\n",
+               (unsigned)kx_accel_stream_profile_full_scale_range(profile, &error),
+               (unsigned)kx_accel_stream_profile_sample_rate(profile, &error));
+    } else if (type == KX_STREAM_GYRO) {
+        printf("      full-scale range %u, sample rate %u\n",
+               (unsigned)kx_gyro_stream_profile_full_scale_range(profile, &error),
+               (unsigned)kx_gyro_stream_profile_sample_rate(profile, &error));
+    } else {
+        printf("      %ux%u at %u fps, format %d\n", (unsigned)kx_stream_profile_width(profile, &error),
+               (unsigned)kx_stream_profile_height(profile, &error), (unsigned)kx_stream_profile_fps(profile, &error),
+               (int)kx_stream_profile_format(profile, &error));
+    }
+    failed(&error);
+}
+
+static void print_sensors(kx_device* device) {
+    kx_error* error = NULL;
+    kx_sensor_list* sensors = kx_device_get_sensor_list(device, &error);
+    if (failed(&error)) {
+        return;
+    }
+    uint32_t count = kx_sensor_list_get_sensor_count(sensors, &error);
+    printf("  %u sensor(s)\n", (unsigned)count);
+    for (uint32_t i = 0; i < count; ++i) {
+        kx_sensor* sensor = kx_get_sensor(sensors, i, &error);
+        if (failed(&error) || sensor == NULL) {
+            continue;
+        }
+        uint32_t profile_count = 0;
+        kx_stream_profile** profiles = kx_sensor_get_stream_profiles(sensor, &profile_count, &error);
+        if (!failed(&error)) {
+            printf("    %s: %u profile(s)\n", sensor_name(kx_sensor_get_type(sensor, &error)), (unsigned)profile_count);
+            for (uint32_t p = 0; p < profile_count; ++p) {
+                print_profile(profiles[p]);
+            }
+            kx_delete_stream_profiles(profiles, profile_count, NULL);
+        }
+        failed(&error);
+        kx_delete_sensor(sensor, NULL);
+    }
+    kx_delete_sensor_list(sensors, NULL);
+}
+
 int main(void) {
     kx_error* error = NULL;
     printf("Kavrix SDK %d.%d.%d\n", kx_get_major_version(), kx_get_minor_version(), kx_get_patch_version());
@@ -87,6 +146,7 @@ int main(void) {
             continue;
         }
         print_infos(device);
+        print_sensors(device);
         print_properties(device);
         kx_delete_device(device, NULL);
     }
