@@ -2,6 +2,7 @@
 #include "kxemu/CameraDescription.hpp"
 
 #include "kxemu/CameraRecords.hpp"
+#include "kxemu/InertialUnitRecords.hpp"
 
 namespace kxemu {
 
@@ -172,6 +173,7 @@ CameraDescription tofCamera(const UsbLocation& location, const std::string& seri
     camera.command.structuredData[kCameraParametersId] =
         cameraParameterRecord(defaultCameraParameters(640, 480, 1280, 720));
     camera.command.structuredData[kDeviceStateId] = deviceStateRecord(0);
+    addInertialUnitRecords(camera.command);
     return camera;
 }
 
