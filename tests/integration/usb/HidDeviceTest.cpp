@@ -354,7 +354,7 @@ TEST_F(HidDeviceTest, AStopWhileItsCompletedTransferWaitsToBeReapedLogsNoCancelF
     }));
     send(1, 2);
     EXPECT_TRUE(eventually([&] { return watcher.seen() == std::vector<int>{1}; }));
-    EXPECT_EQ(emulated().pendingInterruptRequests(), 1u);
+    EXPECT_TRUE(eventually([&] { return emulated().pendingInterruptRequests() == 1u; }));  // submitted again
 }
 
 TEST_F(HidDeviceTest, MotionReportsArriveInOrderAtTheirRate) {

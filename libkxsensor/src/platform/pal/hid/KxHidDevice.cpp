@@ -201,7 +201,9 @@ void KxHidDevice::deliver(UsbRequest& request) {
     failuresInARow_ = 0;
     std::vector<uint8_t>& buffer = request.getBuffer();
     const auto length = static_cast<uint32_t>(std::clamp<int64_t>(request.getActualLength(), 0, buffer.size()));
-    if (!capturing_ || length == 0 || watchers_.empty()) {
+    // Submitted again already, by a start after the stop that this completion ended: the report
+    // belongs to the stopped capture, and the buffer is in flight once more.
+    if (!capturing_ || length == 0 || watchers_.empty() || request.isActive()) {
         return;
     }
     delivery_.assign(watchers_.begin(), watchers_.end());
