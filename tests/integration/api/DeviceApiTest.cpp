@@ -16,10 +16,7 @@ namespace kxtest {
 namespace {
 
 // One camera family that has a device class, with what the tests need of its tables.
-struct Family {
-    const char* name;
-    kxemu::CameraDescription camera;
-    int pid;
+struct Family : EmulatedFamily {
     KXGlobalUnifiedProperty intProperty;  // an int property of its table
     KXGlobalUnifiedProperty rawData;      // a readable and writable raw-data block of its table
     bool syncsTime;
@@ -28,10 +25,16 @@ struct Family {
 
 std::vector<Family> familiesWithADeviceClass() {
     return {
-        {"Quilo", kxemu::quiloCamera({1, {1}}, "QL0001"), 0x0636, KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT,
-         KX_RAW_DATA_REFERENCE_IMAGE, false, 0x20000},
-        {"Quilo2", kxemu::quilo2Camera({1, {2}}, "QII0001"), 0x0660, KX_DEVICE_PROPERTY_LASER_PULSE_WIDTH_INT,
-         KX_RAW_DATA_DEPTH_CALIB_FLASH_FILE, true, 5000},
+        {{"Quilo", kxemu::quiloCamera({1, {1}}, "QL0001"), 0x0636},
+         KX_DEVICE_PROPERTY_FLOOD_LEVEL_INT,
+         KX_RAW_DATA_REFERENCE_IMAGE,
+         false,
+         0x20000},
+        {{"Quilo2", kxemu::quilo2Camera({1, {2}}, "QII0001"), 0x0660},
+         KX_DEVICE_PROPERTY_LASER_PULSE_WIDTH_INT,
+         KX_RAW_DATA_DEPTH_CALIB_FLASH_FILE,
+         true,
+         5000},
     };
 }
 
@@ -577,10 +580,10 @@ TEST_P(DeviceApi, TheDevicesInfoCarriesTheCamerasVersionRecord) {
     EXPECT_FALSE(error.failed());
 }
 
-std::string familyName(const testing::TestParamInfo<Family>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Families, DeviceApi, testing::ValuesIn(familiesWithADeviceClass()), familyName);
-INSTANTIATE_TEST_SUITE_P(Families, DeviceTransfers, testing::ValuesIn(familiesWithADeviceClass()), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, DeviceApi, testing::ValuesIn(familiesWithADeviceClass()),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Families, DeviceTransfers, testing::ValuesIn(familiesWithADeviceClass()),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace kxtest

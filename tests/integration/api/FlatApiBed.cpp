@@ -16,6 +16,8 @@ std::string addressText(const void* pointer) {
     return out.str();
 }
 
+std::ostream& operator<<(std::ostream& out, const EmulatedFamily& family) { return out << family.name; }
+
 FrameInbox::~FrameInbox() {
     for (kx_frame* frame : frames_) {
         kx_delete_frame(frame, nullptr);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -94,6 +95,18 @@ std::string addressText(const void* pointer);
 // 64 x 40 and 32 x 20 at 30 fps (colour YUY2, depth and IR Y16), the depth function also
 // run-length-coded depth (its MJPG code) of 32 x 20.
 kxemu::CameraDescription withSmallFrames(kxemu::CameraDescription camera);
+
+// A camera family a test runs over: the emulated camera to attach and the product id to open.
+// Tests that need more of a family derive their record from this one.
+struct EmulatedFamily {
+    const char* name;
+    kxemu::CameraDescription camera;
+    int pid;
+};
+
+// Prints the family's name, for derived records too (a PrintTo would not be chosen for them),
+// so that testing::PrintToStringParamName() names the test after the family.
+std::ostream& operator<<(std::ostream& out, const EmulatedFamily& family);
 
 // What a frame said of itself when it arrived.
 struct FrameFacts {

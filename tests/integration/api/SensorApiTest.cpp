@@ -3,7 +3,6 @@
 // profile, stopping, and switching to another profile while frames keep arriving.
 #include <algorithm>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,22 +15,14 @@
 namespace kxtest {
 namespace {
 
-struct Family {
-    const char* name;
-    kxemu::CameraDescription camera;
-    int pid;
-};
-
-void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
-
-std::vector<Family> families() {
+std::vector<EmulatedFamily> families() {
     return {
         {"Quilo", withSmallFrames(kxemu::quiloCamera({1, {1}}, "QL0001")), 0x0636},
         {"Quilo2", withSmallFrames(kxemu::quilo2Camera({1, {2}}, "QII0001")), 0x0660},
     };
 }
 
-class SensorApi : public FlatApiBed, public testing::WithParamInterface<Family> {
+class SensorApi : public FlatApiBed, public testing::WithParamInterface<EmulatedFamily> {
 protected:
     void SetUp() override {
         FlatApiBed::SetUp();
@@ -236,8 +227,7 @@ TEST_P(SensorApi, SwitchingTheProfileKeepsTheCallbackAndStreamsTheNewProfileWhol
     EXPECT_FALSE(error.failed()) << error.message();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, SensorApi, testing::ValuesIn(families()),
-                         [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, SensorApi, testing::ValuesIn(families()), testing::PrintToStringParamName());
 
 // Without a profile a sensor starts with its default one (from the configuration file) or,
 // without a default, with its first.
