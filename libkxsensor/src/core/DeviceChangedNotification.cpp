@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "common/ThreadEnd.hpp"
+
 namespace libkxsensor {
 
 DeviceChangedNotification::DeviceChangedNotification(DeviceChangedCallback callback,
@@ -29,16 +31,7 @@ DeviceChangedNotification::DeviceChangedNotification(DeviceChangedCallback callb
     });
 }
 
-DeviceChangedNotification::~DeviceChangedNotification() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
-}
+DeviceChangedNotification::~DeviceChangedNotification() { joinOrLetGo(thread_); }
 
 bool DeviceChangedNotification::waitUntilEnded() {
     {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/ThreadEnd.hpp"
 #include "common/Types.hpp"
 #include "core/device/CameraMatching.hpp"
 #include "core/device/DeviceFamilies.hpp"
@@ -71,13 +72,7 @@ void DeviceManager::destroy() {
         syncInterval_ = 0;
     }
     syncCondition_.notify_all();
-    if (syncThread_.joinable()) {
-        if (syncThread_.get_id() == std::this_thread::get_id()) {
-            syncThread_.detach();  // the loop finds the manager gone and ends
-        } else {
-            syncThread_.join();
-        }
-    }
+    joinOrLetGo(syncThread_);  // on its own thread the loop finds the manager gone and ends
     LOG(INFO) << "DeviceManager destory done";
 }
 

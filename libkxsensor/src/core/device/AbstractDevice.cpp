@@ -7,13 +7,13 @@
 
 #include <glog/logging.h>
 
+#include "common/ThreadEnd.hpp"
 #include "common/Types.hpp"
 #include "core/DeviceManager.hpp"
 #include "core/command/DeviceCommand.hpp"
 #include "core/command/HpStatus.hpp"
 #include "core/command/VendorUsbHostProtocol.hpp"
 #include "core/device/CameraParameters.hpp"
-#include "core/device/ThreadEnd.hpp"
 #include "core/sensor/ISensor.hpp"
 #include "platform/pal/KxPal.hpp"
 

@@ -13,8 +13,8 @@
 
 #include "common/FileDigest.hpp"
 #include "common/LittleEndian.hpp"
+#include "common/ThreadEnd.hpp"
 #include "core/command/DeviceCommand.hpp"
-#include "core/device/ThreadEnd.hpp"
 
 namespace libkxsensor {
 

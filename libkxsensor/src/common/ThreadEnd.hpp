@@ -1,4 +1,4 @@
-// Ending a device's own thread from whichever thread drops the device.
+// Ending an object's own thread from whichever thread ends the object, that thread included.
 #pragma once
 
 #include <thread>
@@ -6,7 +6,8 @@
 namespace libkxsensor {
 
 // Joins the thread; called on that thread itself (its body dropped the last reference to its
-// owner) it lets the thread go instead, and the body must touch nothing of the owner again.
+// owner, or stopped the owner from a callback) it lets the thread go instead, and the body must
+// touch nothing of the owner again.
 inline void joinOrLetGo(std::thread& thread) {
     if (!thread.joinable()) {
         return;
