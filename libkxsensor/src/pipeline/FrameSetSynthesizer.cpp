@@ -7,6 +7,7 @@
 
 #include <glog/logging.h>
 
+#include "common/ThreadEnd.hpp"
 #include "core/stream/FrameReference.hpp"
 
 namespace libkxsensor {
@@ -202,13 +203,7 @@ void FrameSetSynthesizer::stop() {
         newFrames_ = {};
     }
     woken_.notify_all();
-    if (worker.joinable()) {
-        if (worker.get_id() == std::this_thread::get_id()) {
-            worker.detach();  // inside the callback: the thread ends once it returns
-        } else {
-            worker.join();
-        }
-    }
+    joinOrLetGo(worker);  // inside the callback the thread ends once it returns
     std::lock_guard lock(synthesisMutex_);
     caches_.releaseAll();
     if (pending_ != nullptr) {

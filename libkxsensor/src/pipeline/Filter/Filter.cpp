@@ -7,6 +7,7 @@
 
 #include <glog/logging.h>
 
+#include "common/ThreadEnd.hpp"
 #include "core/stream/Frame.hpp"
 
 namespace libkxsensor {
@@ -106,11 +107,7 @@ void Filter::stop() {
     }
     // From here on pushFrame takes nothing: what waits in the queue is all there is.
     queue_.flush();
-    if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();  // stopped from its own callback: the loop ends when the callback returns
-    } else {
-        thread.join();
-    }
+    joinOrLetGo(thread);  // stopped from its own callback, the loop ends when the callback returns
     processing_.store(false);
     onStop();
 }

@@ -5,6 +5,8 @@
 
 #include <glog/logging.h>
 
+#include "common/ThreadEnd.hpp"
+
 namespace libkxsensor::pal {
 
 DelayedCall::DelayedCall(std::function<void()> action) : state_(std::make_shared<State>()) {
@@ -34,14 +36,7 @@ void DelayedCall::stop() {
         state_->wake.notify_all();
         thread.swap(thread_);
     }
-    if (!thread.joinable()) {
-        return;
-    }
-    if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();  // it ends once the action returns
-    } else {
-        thread.join();
-    }
+    joinOrLetGo(thread);  // on its own thread it ends once the action returns
 }
 
 void DelayedCall::run(const std::shared_ptr<State>& state) {
