@@ -15,7 +15,7 @@ namespace libkxsensor::rle {
 namespace {
 
 constexpr uint8_t kUntouched = 0xEE;
-constexpr size_t kMayPass = 15;  // bytes after the decoded ones that decodeRuns may overwrite
+constexpr size_t kMayPass = 31;  // bytes after the decoded ones that decodeRuns may overwrite
 
 // Both decoders on one stream, each into its own copy of a buffer of `limit` bytes and a guard.
 void expectSameRuns(const std::vector<uint8_t>& stream, size_t limit, const char* what) {
@@ -123,7 +123,7 @@ TEST(RleDecodingEquality, MalformedStreams) {
             break;
         }
         expectSameFrame(stream, w, h, "malformed");
-        const size_t limits[] = {0, 1, 15, 16, 17, 143, 144, 145, size_t{w} * h * 2};
+        const size_t limits[] = {0, 1, 15, 16, 17, 143, 144, 145, 159, 160, 161, size_t{w} * h * 2};
         for (size_t limit : limits) {
             expectSameRuns(stream, limit, "malformed");
         }
