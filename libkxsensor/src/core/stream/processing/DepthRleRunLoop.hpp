@@ -15,7 +15,7 @@ namespace {
 
 // `Lanes` gives the vector width `kBytes`, `load`, `store` and `broadcast` (one byte in every
 // lane). Runs are written in whole vectors that may pass the run's end, the next run
-// overwriting what passed.
+// overwriting what passed; four short repeats at once are written in 16-byte vectors.
 template <typename Lanes>
 class RunLoop {
 public:
@@ -58,6 +58,8 @@ private:
         output = o;
     }
 
+    // Where four two-byte repeats are worth looking for: the shortest repeats (rows of them
+    // are common, of longer ones rare).
     static bool isShortRepeat(unsigned control) { return control - 0x80 <= 8; }
 
     // A run of each kind in the fewest vector stores.
