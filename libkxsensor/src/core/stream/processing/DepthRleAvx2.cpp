@@ -27,8 +27,7 @@ void storePixels(uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<
 // 2, 3 (the four products do not overlap).
 __m256i twoBitsOf(const uint8_t* bitBytes) {
     const __m256i groups = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bitBytes)));
-    return _mm256_and_si256(_mm256_mullo_epi32(groups, _mm256_set1_epi32(0x40100401)),
-                            _mm256_set1_epi8(char(0xC0)));
+    return _mm256_and_si256(_mm256_mullo_epi32(groups, _mm256_set1_epi32(0x40100401)), _mm256_set1_epi8(char(0xC0)));
 }
 
 // Stores 32 pixels from their low and high bytes in order.
