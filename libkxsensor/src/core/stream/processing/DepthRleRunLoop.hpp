@@ -1,9 +1,9 @@
 #pragma once
 
 // The run loop of the decoder while both buffers have room, for one vector width. It is
-// instantiated once per instruction set, so it has internal linkage in every file that uses it.
+// instantiated once per instruction set, so it has internal linkage in every file that uses it
+// and calls no inline function of another header.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +38,9 @@ private:
         const uint8_t* p = position;
         uint8_t* o = output;
         while (p <= lastRun && o <= lastOut) {
-            size_t batch = std::min(size_t(lastRun - p) / 128, size_t(lastOut - o) / 127) + 1;
+            const size_t byInput = size_t(lastRun - p) / 128;
+            const size_t byOutput = size_t(lastOut - o) / 127;
+            size_t batch = (byInput < byOutput ? byInput : byOutput) + 1;
             if (batch < 4) {
                 while (p <= lastRun && o <= lastOut) {
                     oneRun(p, o);
