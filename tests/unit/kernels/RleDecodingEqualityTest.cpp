@@ -15,7 +15,7 @@ namespace libkxsensor::rle {
 namespace {
 
 constexpr uint8_t kUntouched = 0xEE;
-constexpr size_t kMayPass = 15;  // bytes after the decoded ones that decodeRuns may overwrite
+constexpr size_t kMayPass = 31;  // bytes after the decoded ones that decodeRuns may overwrite
 
 // Both decoders on one stream, each into its own copy of a buffer of `limit` bytes and a guard.
 void expectSameRuns(const std::vector<uint8_t>& stream, size_t limit, const char* what) {
@@ -65,7 +65,7 @@ std::vector<uint16_t> noisyScene(std::mt19937& random, uint32_t w, uint32_t h) {
 
 TEST(RleDecodingEquality, SwapsEveryLengthTheSame) {
     std::mt19937 random(5);
-    for (size_t n = 0; n < 100; ++n) {
+    for (size_t n = 0; n < 140; ++n) {
         std::vector<uint8_t> in(n);
         for (auto& b : in)
             b = uint8_t(random());
@@ -123,7 +123,7 @@ TEST(RleDecodingEquality, MalformedStreams) {
             break;
         }
         expectSameFrame(stream, w, h, "malformed");
-        const size_t limits[] = {0, 1, 15, 16, 17, 143, 144, 145, size_t{w} * h * 2};
+        const size_t limits[] = {0, 1, 15, 16, 17, 143, 144, 145, 159, 160, 161, size_t{w} * h * 2};
         for (size_t limit : limits) {
             expectSameRuns(stream, limit, "malformed");
         }
@@ -132,7 +132,7 @@ TEST(RleDecodingEquality, MalformedStreams) {
 
 TEST(RleDecodingEquality, UnpacksEveryWidth) {
     std::mt19937 random(13);
-    for (uint32_t w = 1; w <= 70; ++w) {
+    for (uint32_t w = 1; w <= 140; ++w) {  // every tail after one and two groups of 64
         const uint32_t h = 1 + random() % 4;
         std::vector<uint8_t> rows((size_t{w} + w / 2 + w / 4) * h);
         for (auto& b : rows)

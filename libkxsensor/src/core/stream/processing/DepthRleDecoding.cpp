@@ -1,11 +1,16 @@
-// The run-length decoding steps: byte-pair swap, runs, and 12-bit rows to 16-bit pixels; SSE2
-// where the compiler offers it, plain loops elsewhere or when KX_PLAIN_LOOPS is defined.
+// The run-length decoding steps: byte-pair swap, runs, and 12-bit rows to 16-bit pixels; AVX2
+// where the processor has it (KX_SSE2_ONLY leaves it out), SSE2 where the compiler offers it,
+// plain loops elsewhere or when KX_PLAIN_LOOPS is defined.
 #include "core/stream/processing/DepthRleDecoding.hpp"
 
 #include <cstring>
 
+#include "core/stream/processing/DepthRleAvx2.hpp"
+
 #if defined(__SSE2__) && !defined(KX_PLAIN_LOOPS)
 #include <emmintrin.h>
+
+#include "core/stream/processing/DepthRleRunLoop.hpp"
 #define KX_RLE_SSE2 1
 #endif
 
@@ -75,41 +80,12 @@ void fillRun(uint8_t* to, uint8_t value, size_t run) {
 }
 
 #ifdef KX_RLE_SSE2
-// Room for the longest run and a 16-byte store past it, in both buffers.
-constexpr size_t kRoom = 127 + 1 + 16;
-
-// Decodes runs while both buffers have room (`p` up to `lastRun`, `o` up to `lastOut`): none of
-// them can end the decoding, and each is written in 16-byte stores that may pass its end, the
-// next run overwriting what passed.
-void decodeWithRoom(const uint8_t*& position, const uint8_t* lastRun, uint8_t*& output, const uint8_t* lastOut) {
-    const uint8_t* p = position;
-    uint8_t* o = output;
-    while (p <= lastRun && o <= lastOut) {
-        const uint8_t control = *p;
-        const size_t run = control & 0x7F;
-        if (control < 0x80) {
-            store16(o, load16(p + 1));
-            if (run > 16) {
-                for (size_t i = 16; i < run; i += 16) {
-                    store16(o + i, load16(p + 1 + i));
-                }
-            }
-            p += 1 + run;
-        } else {
-            const __m128i bytes = _mm_set1_epi8(char(p[1]));
-            store16(o, bytes);
-            if (run > 16) {
-                for (size_t i = 16; i < run; i += 16) {
-                    store16(o + i, bytes);
-                }
-            }
-            p += 2;
-        }
-        o += run;
-    }
-    position = p;
-    output = o;
-}
+struct Sse2Lanes {
+    static constexpr size_t kBytes = 16;
+    static __m128i load(const uint8_t* p) { return load16(p); }
+    static void store(uint8_t* p, __m128i v) { store16(p, v); }
+    static __m128i broadcast(const uint8_t* byte) { return _mm_set1_epi8(char(*byte)); }
+};
 #endif
 
 uint16_t pixelOf(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x) {
@@ -176,6 +152,11 @@ void unpack16(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBit
 void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out) {
     const size_t pairs = n / 2;
     size_t k = 0;
+#ifdef KX_RLE_AVX2
+    if (hasAvx2()) {
+        k = swapBytePairsAvx2(in, pairs, out);
+    }
+#endif
 #ifdef KX_RLE_SSE2
     for (; k + 8 <= pairs; k += 8) {
         const __m128i words = load16(in + 2 * k);
@@ -195,11 +176,16 @@ void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out) {
 size_t decodeRuns(const uint8_t* in, size_t n, uint8_t* out, size_t limit) {
     const uint8_t* p = in;
     uint8_t* o = out;
-#ifdef KX_RLE_SSE2
-    if (n >= kRoom && limit >= kRoom) {
-        decodeWithRoom(p, in + n - kRoom, o, out + limit - kRoom);
-    }
+#ifdef KX_RLE_AVX2
+    if (hasAvx2()) {
+        decodeWithRoomAvx2(p, in + n, o, out + limit);
+    } else
 #endif
+    {
+#ifdef KX_RLE_SSE2
+        RunLoop<Sse2Lanes>::decodeWithRoom(p, in + n, o, out + limit);
+#endif
+    }
     const uint8_t* const end = in + n;
     while (p != end) {
         const uint8_t control = *p++;
@@ -235,6 +221,11 @@ void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* 
         const uint8_t* twoBits = nibbles + width / 2;
         uint16_t* row = pixels + size_t{y} * width;
         uint32_t x = 0;
+#ifdef KX_RLE_AVX2
+        if (hasAvx2()) {
+            x = unpackRowAvx2(high, nibbles, twoBits, grouped, row);
+        }
+#endif
 #ifdef KX_RLE_SSE2
         for (; x + 32 <= grouped; x += 32) {
             unpack32(high, nibbles, twoBits, x, row);

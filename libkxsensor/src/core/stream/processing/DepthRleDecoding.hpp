@@ -16,7 +16,7 @@ void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out);
 // Decodes runs: a control byte c carries the run length c & 0x7F; below 0x80 that many literal
 // bytes follow, otherwise one byte follows that is repeated. Decoding ends with the input, with
 // a run that would pass `limit` output bytes, or with a run cut short by the end of the input.
-// Returns the number of bytes decoded. Up to 15 bytes after them (never at or past `limit`)
+// Returns the number of bytes decoded. Up to 31 bytes after them (never at or past `limit`)
 // may be overwritten on the way.
 size_t decodeRuns(const uint8_t* in, size_t n, uint8_t* out, size_t limit);
 
