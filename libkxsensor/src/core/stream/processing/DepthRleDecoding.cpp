@@ -86,6 +86,18 @@ struct Sse2Lanes {
     static void store(uint8_t* p, __m128i v) { store16(p, v); }
     static __m128i broadcast(const uint8_t* byte) { return _mm_set1_epi8(char(*byte)); }
 };
+
+// Decodes as far as both buffers have room for vector stores, in the widest vectors this
+// processor has.
+void decodeWithRoom(const uint8_t*& p, const uint8_t* end, uint8_t*& o, const uint8_t* outEnd) {
+#ifdef KX_RLE_AVX2
+    if (hasAvx2()) {
+        decodeWithRoomAvx2(p, end, o, outEnd);
+        return;
+    }
+#endif
+    RunLoop<Sse2Lanes>::decodeWithRoom(p, end, o, outEnd);
+}
 #endif
 
 uint16_t pixelOf(const uint8_t* high, const uint8_t* nibbles, const uint8_t* twoBits, uint32_t x) {
@@ -176,16 +188,9 @@ void swapBytePairs(const uint8_t* in, size_t n, uint8_t* out) {
 size_t decodeRuns(const uint8_t* in, size_t n, uint8_t* out, size_t limit) {
     const uint8_t* p = in;
     uint8_t* o = out;
-#ifdef KX_RLE_AVX2
-    if (hasAvx2()) {
-        decodeWithRoomAvx2(p, in + n, o, out + limit);
-    } else
-#endif
-    {
 #ifdef KX_RLE_SSE2
-        RunLoop<Sse2Lanes>::decodeWithRoom(p, in + n, o, out + limit);
+    decodeWithRoom(p, in + n, o, out + limit);
 #endif
-    }
     const uint8_t* const end = in + n;
     while (p != end) {
         const uint8_t control = *p++;
@@ -215,6 +220,9 @@ size_t packedRowBytes(uint32_t width) { return size_t{width} + width / 2 + width
 void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* pixels) {
     const size_t stride = packedRowBytes(width);
     const uint32_t grouped = width / 4 * 4;
+#ifdef KX_RLE_AVX2
+    const bool avx2 = hasAvx2();
+#endif
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* high = rows + y * stride;
         const uint8_t* nibbles = high + width;
@@ -222,7 +230,7 @@ void unpackRows(const uint8_t* rows, uint32_t width, uint32_t height, uint16_t* 
         uint16_t* row = pixels + size_t{y} * width;
         uint32_t x = 0;
 #ifdef KX_RLE_AVX2
-        if (hasAvx2()) {
+        if (avx2) {
             x = unpackRowAvx2(high, nibbles, twoBits, grouped, row);
         }
 #endif
