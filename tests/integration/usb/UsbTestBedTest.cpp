@@ -97,7 +97,16 @@ TEST_F(UsbTestBedHotPlug, AttachingAndDetachingACameraWithReportsRunningHoldsNot
         device->stopCapture(&watcher);
         device.reset();
 
-        const Holdings now = holdings();
+        // What a camera held goes once the threads letting it go have run, which under load can
+        // take a moment: later cycles are counted once their holdings are back within bounds,
+        // or after the wait's bound (what leaks never comes back).
+        Holdings now = holdings();
+        if (cycle > kSettled) {
+            eventually([&] {
+                now = holdings();
+                return now.files <= settled.files + 2 && now.threads <= settled.threads;
+            });
+        }
         if (cycle == kSettled) {
             settled = now;
             most = now;
