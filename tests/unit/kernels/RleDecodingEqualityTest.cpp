@@ -95,6 +95,31 @@ TEST(RleDecodingEquality, ValidStreamsAtEverySize) {
     }
 }
 
+// Rows of repeats that fit 16 bytes, ended after every count by each kind of run, taken four
+// or fewer at a time.
+TEST(RleDecodingEquality, RowsOfShortRepeatsEndedAfterEveryCount) {
+    std::mt19937 random(11);
+    const std::vector<uint8_t> endings[] = {{0x01, 0x5A}, {0x03, 1, 2, 3}, {0x00},
+                                            {0x80, 0x77}, {0x91, 0x66},    {0xE4, 0x55}};
+    std::vector<uint8_t> stream;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t count = 0; count <= 9; ++count) {
+            for (const std::vector<uint8_t>& ending : endings) {
+                for (size_t k = 0; k < count; ++k) {
+                    stream.push_back(uint8_t(0x80 + random() % 17));
+                    stream.push_back(uint8_t(random()));
+                }
+                stream.insert(stream.end(), ending.begin(), ending.end());
+            }
+        }
+    }
+    const size_t decoded =
+        kxref::referenceDecodeRuns(stream.data(), stream.size(), std::vector<uint8_t>(1 << 16).data(), 1 << 16);
+    for (size_t limit : {decoded, decoded - 1, decoded / 2, decoded + 100}) {
+        expectSameRuns(stream, limit, "rows of short repeats");
+    }
+}
+
 TEST(RleDecodingEquality, MalformedStreams) {
     std::mt19937 random(9);
     for (int round = 0; round < 300; ++round) {
