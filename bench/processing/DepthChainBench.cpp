@@ -2,6 +2,7 @@
 // byte-wise decoder and breadth-first speckle filter (the references), and beside what the same
 // bytes cost without the work (a memcpy of the decoded image, a plain pass over it, a plain
 // table look-up loop).
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -204,7 +205,11 @@ void BM_PlainTableLookup(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(codes.size() * 2));
 }
 
-#define KX_RESOLUTIONS ->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond)
+// With repetitions, their best as well: on a shared machine the others are slowed by neighbours.
+double best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+#define KX_RESOLUTIONS \
+    ->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", best)
 BENCHMARK(BM_RleDecode) KX_RESOLUTIONS;
 BENCHMARK(BM_ReferenceRleDecode) KX_RESOLUTIONS;
 BENCHMARK(BM_MemcpyOfDecodedSize) KX_RESOLUTIONS;
