@@ -291,5 +291,17 @@ TEST_F(DeviceStateMonitor, NoCallbackRunsOnceTheDeviceIsDestroyed) {
     EXPECT_EQ(calls.load(), atDestruction);
 }
 
+TEST_F(DeviceStateMonitor, ACallbackMayReleaseTheLastReferenceToTheDevice) {
+    std::shared_ptr<IDevice> last = std::move(device_);
+    std::atomic<bool> released{false};
+    last->setDeviceStateChangedCallback([&](DEVICE_STATE) {
+        last.reset();  // the device ends here, on the monitor's thread
+        released = true;
+    });
+    ASSERT_TRUE(kxtest::eventually([&] { return released.load(); }));
+    // The device was destroyed whole: the camera can be opened again.
+    EXPECT_NE(open(0x0668), nullptr);
+}
+
 }  // namespace
 }  // namespace libkxsensor

@@ -163,16 +163,13 @@ TEST_F(DeviceBase, OperationsNoFamilyServesHereRefuseOrDoNothing) {
 }
 
 TEST_F(DeviceBase, DestructionEndsAStateMonitorInTheMiddleOfItsWait) {
-    std::atomic<int> cycles{0};
+    std::atomic<int> calls{0};
     {
         TestDevice device(nullptr, {});
-        device.startStateMonitor([&] {
-            while (device.waitMonitorPeriod(std::chrono::hours(1))) {
-                ++cycles;
-            }
-        });
-    }
-    EXPECT_EQ(cycles.load(), 0);
+        device.setDeviceStateChangedCallback([&](DEVICE_STATE) { ++calls; });
+        device.startDeviceStateMonitor(std::chrono::hours(1));
+    }                            // returns within the test's time limit, not after an hour
+    EXPECT_EQ(calls.load(), 0);  // this device has no state to read
 }
 
 }  // namespace

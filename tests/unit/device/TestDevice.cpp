@@ -13,6 +13,8 @@ TestDevice::TestDevice(std::shared_ptr<libkxsensor::DeviceCommand> command,
     addProperties(entries);
 }
 
+TestDevice::~TestDevice() { stopStateMonitor(); }
+
 std::shared_ptr<libkxsensor::DeviceInfo> TestDevice::matchedRecord() {
     auto info = std::make_shared<libkxsensor::DeviceInfo>();
     info->uid = "test-camera";

@@ -23,6 +23,8 @@ public:
                std::initializer_list<libkxsensor::PropertyEntry> entries,
                std::vector<std::shared_ptr<libkxsensor::ISensor>> sensors = {},
                std::shared_ptr<libkxsensor::DeviceInfo> info = matchedRecord());
+    // Stops a state monitor first, as the families do: it calls this device's functions.
+    ~TestDevice() override;
 
     // A record as a matcher makes it: "Matched" with firmware "0.0.1" and serial "M0001".
     static std::shared_ptr<libkxsensor::DeviceInfo> matchedRecord();
@@ -33,8 +35,7 @@ public:
     using AbstractDevice::readCameraDistortion;
     using AbstractDevice::readCameraIntrinsic;
     using AbstractDevice::readD2CTransform;
-    using AbstractDevice::startStateMonitor;
-    using AbstractDevice::waitMonitorPeriod;
+    using AbstractDevice::startDeviceStateMonitor;
 
 private:
     void initCommand() override {}

@@ -19,13 +19,6 @@ SensorDevice::SensorDevice(std::vector<std::shared_ptr<libkxsensor::ISensor>> se
     sensors_ = std::move(sensors);
 }
 
-std::vector<uint32_t> SensorDevice::stateCallbackIds() {
-    std::lock_guard lock(callbackMutex_);
-    std::vector<uint32_t> ids;
-    for (const auto& [id, callback] : stateCallbacks_) {
-        ids.push_back(id);
-    }
-    return ids;
-}
+std::vector<uint32_t> SensorDevice::stateCallbackIds() { return stateWatch_->ids(); }
 
 }  // namespace kxtest

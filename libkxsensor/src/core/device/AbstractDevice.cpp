@@ -190,20 +190,12 @@ DEVICE_STATE AbstractDevice::getDeviceState() {
 }
 
 uint32_t AbstractDevice::setDeviceStateChangedCallback(DeviceStateCallback callback) {
-    std::lock_guard lock(callbackMutex_);
-    stateCallbacks_.emplace(++callbackId_, std::move(callback));
-    return callbackId_;
+    return stateWatch_->add(std::move(callback));
 }
 
-void AbstractDevice::clearDeviceStateChangedCallbacks() {
-    std::lock_guard lock(callbackMutex_);
-    stateCallbacks_.clear();
-}
+void AbstractDevice::clearDeviceStateChangedCallbacks() { stateWatch_->clear(); }
 
-void AbstractDevice::removeDeviceStateChangedCallback(uint32_t id) {
-    std::lock_guard lock(callbackMutex_);
-    stateCallbacks_.erase(id);
-}
+void AbstractDevice::removeDeviceStateChangedCallback(uint32_t id) { stateWatch_->remove(id); }
 
 bool AbstractDevice::deviceUpgrade(std::string, UpgradeCallback, bool) { return false; }
 
@@ -285,23 +277,9 @@ KXD2CTransform AbstractDevice::readD2CTransform() {
     return transform;
 }
 
-void AbstractDevice::startStateMonitor(std::function<void()> body) {
-    stopMonitor_ = false;
-    stateMonitor_ = std::thread(std::move(body));
-}
-
-bool AbstractDevice::waitMonitorPeriod(std::chrono::milliseconds period) {
-    std::unique_lock lock(monitorMutex_);
-    return !monitorWake_.wait_for(lock, period, [this] { return stopMonitor_.load(); });
-}
-
 void AbstractDevice::stopStateMonitor() {
-    {
-        std::lock_guard lock(monitorMutex_);
-        stopMonitor_ = true;
-    }
-    monitorWake_.notify_all();
-    // When the last reference went on the monitor itself, it ends once its body returns.
+    stateWatch_->stop();
+    // When the last reference went in a callback, the monitor ends once the callback returns.
     joinOrLetGo(stateMonitor_);
 }
 

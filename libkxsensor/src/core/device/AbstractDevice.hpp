@@ -2,9 +2,7 @@
 // property table and software depth settings, and the default of every device operation.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +14,7 @@
 
 #include "core/device/DepthProcessParam.hpp"
 #include "core/device/DeviceInfo.hpp"
+#include "core/device/DeviceStateWatch.hpp"
 #include "core/device/IDevice.hpp"
 #include "core/device/PropertyPermission.hpp"
 #include "core/device/VersionRecord.hpp"
@@ -33,9 +32,8 @@ class KxPal;
 // hooks below, in its own order; the base opens nothing. Property and data requests check the
 // table, then go by id range to the command channel or to the software settings.
 //
-// Locks: versionMutex_ (the one-time version read), callbackMutex_ (the state callbacks and
-// lastState_, held while the callbacks run) and monitorMutex_ (the monitor's wait) are never
-// held together; the version read holds versionMutex_ across its request to the command channel.
+// Locks: versionMutex_ (the one-time version read) is held across its request to the command
+// channel and never with a lock of the state watch.
 class AbstractDevice : public IDevice {
 public:
     // Works on its own copy of `info`. `manager` may be empty (a device made outside a manager).
@@ -127,17 +125,13 @@ protected:
     KXCameraDistortion readCameraDistortion(kx_sensor_type type);
     KXD2CTransform readD2CTransform();
 
-    // The device-state monitor of a family that runs one: `body` runs on its own thread and
-    // paces itself with waitMonitorPeriod, which returns false at once when the monitor is to
-    // end. stopStateMonitor ends and joins it; a family calls it first in its own destructor,
-    // before its members go. Called on the monitor's own thread (the body dropped the device's
-    // last reference) it detaches the thread, and the body must not touch the device again.
-    void startStateMonitor(std::function<void()> body);
-    bool waitMonitorPeriod(std::chrono::milliseconds period);
-    void stopStateMonitor();
-    // The standard monitor: while a state callback is registered it reads the device state every
-    // period and calls the callbacks, in id order, on the first read and on each change of code.
+    // The device-state monitor of a family that runs one: while a state callback is registered
+    // it reads the device state every period and reports it to the watch. stopStateMonitor ends
+    // and joins it; a family calls it first in its own destructor, before its members go.
+    // Called on the monitor's own thread (a callback dropped the device's last reference) it
+    // lets the thread go, which then ends touching only the watch.
     void startDeviceStateMonitor(std::chrono::milliseconds period);
+    void stopStateMonitor();
     // The colour sensor; raises unsupported_operation_exception when the device has none.
     ISensor& colorSensor();
 
@@ -150,12 +144,8 @@ protected:
     DepthProcessParam depthProcessParam_;
     VersionRecord versionRecord_{};
     std::thread stateMonitor_;
-    std::atomic<bool> stopMonitor_{false};
-    DEVICE_STATE lastState_{};
-    std::mutex callbackMutex_;
-    std::map<uint32_t, DeviceStateCallback> stateCallbacks_;
+    const std::shared_ptr<DeviceStateWatch> stateWatch_ = std::make_shared<DeviceStateWatch>();
     std::shared_ptr<DeviceManager> manager_;
-    uint32_t callbackId_ = 0;
 
 private:
     DeviceCommand& command();
@@ -166,13 +156,11 @@ private:
     std::shared_ptr<ISensor> mirrorSensor(uint32_t id) const;
     bool depthMirrored();
     bool colorMirrored();
-    void monitorDeviceState(std::chrono::milliseconds period);
+    void monitorDeviceState(DeviceStateWatch& watch, std::chrono::milliseconds period);
     // At least kCameraParameterSize bytes of structured data 1001.
     std::vector<uint8_t> readCameraParameters();
 
     std::mutex versionMutex_;
-    std::mutex monitorMutex_;
-    std::condition_variable monitorWake_;
 };
 
 }  // namespace libkxsensor
