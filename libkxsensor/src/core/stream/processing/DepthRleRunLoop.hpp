@@ -15,7 +15,7 @@ namespace {
 
 // `Lanes` gives the vector width `kBytes`, `load`, `store` and `broadcast` (one byte in every
 // lane). Runs are written in whole vectors that may pass the run's end, the next run
-// overwriting what passed; up to four short repeats at once are written in 16-byte vectors.
+// overwriting what passed; four short repeats at once are written in 16-byte vectors.
 template <typename Lanes>
 class RunLoop {
 public:
@@ -75,11 +75,6 @@ private:
                 Lanes::store(o + i, bytes);
             }
             p += 2;
-        } else if (control == 0x01) {
-            // A single literal byte moves `p` by a constant, so the next run need not wait
-            // for this control byte.
-            Lanes::store(o, Lanes::load(p + 1));
-            p += 2;
         } else {
             Lanes::store(o, Lanes::load(p + 1));
             for (size_t i = Lanes::kBytes; i < run; i += Lanes::kBytes) {
@@ -92,18 +87,22 @@ private:
 
     // Runs of repeated bytes that fit 16 bytes come in long rows (the nibbles of an even
     // surface): four of them, two bytes each, are taken at once when the next four are all
-    // such runs, else those before the first that is not. Returns the number of runs taken.
+    // such runs, else one. Returns the number of runs taken.
     static size_t shortRepeats(const uint8_t*& p, uint8_t*& o) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
         // Each 16-bit lane: the control byte with its top bit flipped, i.e. the run length
         // for a repeat and 128 or more for literals; a lane above 16 sets its bit 15.
         const uint64_t lengths = (word & 0x00FF00FF00FF00FF) ^ 0x0080008000800080;
-        const uint64_t longer = (lengths + 0x7FEF7FEF7FEF7FEF) & 0x8000800080008000;
-        if (longer != 0) {
-            return someShortRepeats(p, o, lengths, size_t(__builtin_ctzll(longer)) / 16);
+        if (((lengths + 0x7FEF7FEF7FEF7FEF) & 0x8000800080008000) != 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_set1_epi8(char(p[1])));
+            o += p[0] & 0x7F;
+            p += 2;
+            return 1;
         }
-        const __m128i pairs = twiceOver(p);
+        // The words of `pairs` hold control and value bytes twice over: c0 c0, v0 v0, c1 c1 ...
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
         const __m128i first = _mm_shufflelo_epi16(pairs, 0x55);
         const __m128i second = _mm_shufflelo_epi16(pairs, 0xFF);
         const __m128i third = _mm_shufflehi_epi16(pairs, 0x55);
@@ -114,33 +113,6 @@ private:
         storeShort(o, _mm_unpackhi_epi64(fourth, fourth), lengths >> 48);
         p += 8;
         return 4;
-    }
-
-    // The first `taken` (1-3) of the four runs in `lengths`. `p` moves on by what each branch
-    // knows, not by a count computed from the control bytes, so that the next run need not
-    // wait for them.
-    static size_t someShortRepeats(const uint8_t*& p, uint8_t*& o, uint64_t lengths, size_t taken) {
-        const __m128i pairs = twiceOver(p);
-        const __m128i first = _mm_shufflelo_epi16(pairs, 0x55);
-        storeShort(o, _mm_unpacklo_epi64(first, first), lengths);
-        p += 2;
-        if (taken >= 2) {
-            const __m128i second = _mm_shufflelo_epi16(pairs, 0xFF);
-            storeShort(o, _mm_unpacklo_epi64(second, second), lengths >> 16);
-            p += 2;
-            if (taken == 3) {
-                const __m128i third = _mm_shufflehi_epi16(pairs, 0x55);
-                storeShort(o, _mm_unpackhi_epi64(third, third), lengths >> 32);
-                p += 2;
-            }
-        }
-        return taken;
-    }
-
-    // The words hold the control and value bytes of four runs twice over: c0 c0, v0 v0, c1 c1 ...
-    static __m128i twiceOver(const uint8_t* p) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        return _mm_unpacklo_epi8(bytes, bytes);
     }
 
     static void storeShort(uint8_t*& o, __m128i bytes, uint64_t length) {
