@@ -295,6 +295,26 @@ TEST_F(Workers, ASecondTransferWhileOneRunsIsRefusedAsBusyAndTheFirstGoesOn) {
     EXPECT_EQ(states().back(), 1);
 }
 
+TEST_F(Workers, ATransferStartedFromTheLastReportOfTheOneBeforeIsAccepted) {
+    auto workers = make(scriptedReader());
+    const std::string path = file(10);
+    std::atomic<int> accepted{-1};
+    ASSERT_TRUE(workers->sendFile(
+        command_, path, "/x",
+        [&](KXFileTranState s, const char* m, uint8_t p) {
+            record(s, m, p);
+            if (s == KX_FILE_TRAN_STAT_DONE) {
+                accepted = workers->sendFile(command_, path, "/y", fileRecorder(), true);
+            }
+        },
+        true));
+    ASSERT_TRUE(kxtest::eventually([&] { return accepted.load() != -1 && reports().size() == 4; }));
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_THAT(states(), ElementsAre(2, 1, 2, 1));
+    ASSERT_TRUE(kxtest::eventually([&] { return !workers->busy(); }));
+    EXPECT_EQ(command_->packets().size(), 6u);
+}
+
 TEST_F(Workers, AStopDuringTheSendPhaseSendsTheEndPacketAndPollsNothing) {
     auto workers = make(scriptedReader());
     std::atomic<bool> reported{false};

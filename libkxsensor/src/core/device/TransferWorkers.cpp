@@ -193,13 +193,26 @@ bool TransferWorkers::start(const Job& job, std::shared_ptr<DeviceCommand> comma
         return false;
     }
     std::lock_guard lock(threadMutex_);
-    if (transferThread_.joinable()) {
-        transferThread_.join();
-    }
+    // Started from the last report of the one before, on its worker, which then ends alone.
+    joinOrLetGo(transferThread_);
     // The worker owns what it uses: it never reaches this object, so a stop from its own
     // thread can let it go.
     transferThread_ = std::thread([shared = shared_, job, command = std::move(command), srcPath = std::move(srcPath),
                                    dstPath = std::move(dstPath), reporter, readStatus = readStatus_] {
+        // The flag is cleared before the last report, so that a transfer started from that
+        // report, or right after it, is not refused; nothing touches the flag after it.
+        bool released = false;
+        const auto release = [&] {
+            if (!released) {
+                std::lock_guard wait(shared->mutex);
+                shared->busy = false;
+                released = true;
+            }
+        };
+        const auto lastReport = [&](int32_t state, const char* message, uint8_t percent) {
+            release();
+            reporter(state, message, percent);
+        };
         bool ended = false;
         try {
             if (!command) {
@@ -223,7 +236,11 @@ bool TransferWorkers::start(const Job& job, std::shared_ptr<DeviceCommand> comma
                 if (read) {
                     const StatusRecord record = parseStatus(bytes, size);
                     code = record.code;
-                    reporter(record.code, record.message.data(), record.percent);
+                    if (code < 0 || code == job.doneCode) {
+                        lastReport(record.code, record.message.data(), record.percent);
+                    } else {
+                        reporter(record.code, record.message.data(), record.percent);
+                    }
                 } else {
                     reporter(kFailedState, job.queryFailedMessage, 0);
                 }
@@ -235,17 +252,18 @@ bool TransferWorkers::start(const Job& job, std::shared_ptr<DeviceCommand> comma
                 }
             }
             if (!ended) {
-                reporter(job.timeoutState, "check status timeout!", 0);
+                lastReport(job.timeoutState, "check status timeout!", 0);
             }
         } catch (const std::exception& e) {
             LOG(ERROR) << "transfer failed: " << e.what();
+            release();
             reportFailure(reporter, job.sendFailedMessage);
         } catch (...) {
             LOG(ERROR) << "transfer failed";
+            release();
             reportFailure(reporter, job.sendFailedMessage);
         }
-        std::lock_guard wait(shared->mutex);
-        shared->busy = false;
+        release();
     });
     if (!async) {
         transferThread_.join();

@@ -22,8 +22,9 @@ class DeviceCommand;
 // goes to the camera as an information packet, data packets of at most 988 bytes and an end
 // packet, then the worker polls the status record (1006 for upgrades, 1008 for files) until the
 // camera reports an end, the poll limit passes or the transfer is stopped. Only the starting
-// call sets the busy flag (test and set); the worker clears it when it ends and stop() when it
-// cuts the transfer short, so a stop is never undone. Exceptions on the worker, the callbacks'
+// call sets the busy flag (test and set); the worker clears it just before its last report, so
+// that a transfer started from that report or right after it is accepted, and stop() clears it
+// when it cuts the transfer short, so a stop is never undone. Exceptions on the worker, the callbacks'
 // included, end the transfer with a failure report.
 //
 // Locks: threadMutex_ (the worker slot) and the shared state's mutex (the waits) are never held together.
